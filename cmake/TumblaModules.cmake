@@ -1,0 +1,85 @@
+# Helpers that keep the layers apart.
+#
+# Every layer (engine, services, game, devserver) gets an include root in the
+# build tree that holds a single link, "<layer>", to its source folder. A
+# module's public include path is its own layer's root, so code includes
+# "engine/core/GameObject.h" and can only see the layers it links against:
+# an arrow the design does not allow fails to compile.
+
+set(TUMBLA_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/include")
+
+function(tumbla_add_layer layer)
+  set(root "${TUMBLA_INCLUDE_ROOT}/${layer}")
+  file(MAKE_DIRECTORY "${root}")
+  if(NOT EXISTS "${root}/${layer}")
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${layer}" "${root}/${layer}" SYMBOLIC)
+  endif()
+  add_library(tumbla_${layer} INTERFACE)
+  target_include_directories(tumbla_${layer} INTERFACE "${root}")
+endfunction()
+
+# Compiler flags shared by every target we build.
+function(tumbla_target_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(TUMBLA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(TUMBLA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt,
+# so modules can be added without editing their parent.
+function(tumbla_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# tumbla_add_module(<name> LAYER <layer> SOURCES ... [DEPS ...] [PRIVATE_LIBS ...])
+# Creates static library tumbla_<name>, adds it to the layer's aggregate target.
+# DEPS are other tumbla targets (public); PRIVATE_LIBS are third-party
+# libraries wrapped by this module and hidden from its users.
+function(tumbla_add_module name)
+  cmake_parse_arguments(M "" "LAYER" "SOURCES;DEPS;PRIVATE_LIBS;PUBLIC_LIBS" ${ARGN})
+  if(NOT M_LAYER)
+    message(FATAL_ERROR "tumbla_add_module(${name}): LAYER is required")
+  endif()
+  add_library(tumbla_${name} STATIC ${M_SOURCES})
+  target_include_directories(tumbla_${name} PUBLIC "${TUMBLA_INCLUDE_ROOT}/${M_LAYER}")
+  target_link_libraries(tumbla_${name} PUBLIC ${M_DEPS} ${M_PUBLIC_LIBS} PRIVATE ${M_PRIVATE_LIBS})
+  tumbla_target_flags(tumbla_${name})
+  target_link_libraries(tumbla_${M_LAYER} INTERFACE tumbla_${name})
+endfunction()
+
+# tumbla_add_test(<name> SOURCES ... LIBS ...)
+# A GoogleTest executable; each test case is registered with CTest. Tests run
+# with TUMBLA_DATA_DIR pointing at a scratch folder so nothing touches the
+# user's real data; tests that need their own folder make one (TempDir).
+function(tumbla_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest GTest::gmock)
+  tumbla_target_flags(${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "TUMBLA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${name}/;TUMBLA_ASSET_DIR=${CMAKE_BINARY_DIR}/assets;SDL_AUDIODRIVER=dummy;TZ=UTC")
+endfunction()
+
+# tumbla_add_bench(<name> SOURCES ... LIBS ...)
+function(tumbla_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  tumbla_target_flags(${name})
+endfunction()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tumbla needs to build, test and run.
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config ccache git
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libbullet-dev
+  libepoxy-dev libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
+  libcurl4-openssl-dev libssl-dev openssl
+  nlohmann-json3-dev libre2-dev libfmt-dev libglm-dev libstb-dev
+  libprotobuf-dev protobuf-compiler
+  libsqlite3-dev libcpp-httplib-dev
+  libcairo2-dev librsvg2-dev
+  fonts-dejavu-core fonts-ipafont-gothic
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xdg-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#PACKAGES[@]} packages are installed"
+  exit 0
+fi
+
+echo "setup: installing ${#missing[@]} packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+  else
+    echo "setup: these packages are missing and you are not root, and sudo is not available." >&2
+    echo "setup: ask an administrator to run:  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "setup: done"

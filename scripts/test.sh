@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Tumbla with its tests and runs every test.
+# Under CI (CI set) warnings are errors and a second build with
+# AddressSanitizer + UndefinedBehaviorSanitizer runs the same tests;
+# TUMBLA_TEST_SANITIZE=1 asks for that outside CI, =0 skips it.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs="${TUMBLA_JOBS:-$(nproc)}"
+bash "$here/scripts/setup.sh"
+
+run_suite() {
+  local build="$1"; shift
+  echo "== build $build"
+  bash "$here/scripts/build.sh" "$build" "$@"
+  echo "== test $build"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+
+run_suite "$here/build-test"
+sanitize="${TUMBLA_TEST_SANITIZE:-}"
+if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
+if [ "$sanitize" = "1" ]; then
+  ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    run_suite "$here/build-asan" -DTUMBLA_SANITIZE=ON -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+fi
