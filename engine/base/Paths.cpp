@@ -1,0 +1,77 @@
+#include "engine/base/Paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/EngineLog.h"
+
+namespace tumbla {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSlash(std::string p) {
+    if (p.empty() || p.back() != '/') p.push_back('/');
+    return p;
+}
+
+void EnsureFolder(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return;
+    fs::create_directories(path, ec);
+    if (ec) {
+        EngineLog::Write(LogSeverity::Error, "[Paths] cannot create data folder " + path + ": " + ec.message());
+        return;
+    }
+    ::chmod(path.c_str(), 0700);
+}
+
+}  // namespace
+
+std::string Paths::DataPath() {
+    std::string path;
+    if (const char* dir = std::getenv("TUMBLA_DATA_DIR"); dir && *dir) {
+        path = WithSlash(dir);
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        path = WithSlash(xdg) + "tumbla2/";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        path = WithSlash(home) + ".local/share/tumbla2/";
+    } else {
+        path = "./tumbla2/";
+    }
+    EnsureFolder(path);
+    return path;
+}
+
+std::string Paths::ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    return WithSlash(exe.parent_path().string());
+}
+
+std::string Paths::AssetPath() {
+    if (const char* dir = std::getenv("TUMBLA_ASSET_DIR"); dir && *dir) return WithSlash(dir);
+    static const std::string found = [] {
+        fs::path base = ExecutableDir();
+        for (int up = 0; up <= 3; ++up) {
+            std::error_code ec;
+            fs::path candidate = base / "assets";
+            if (fs::is_directory(candidate, ec)) return WithSlash(fs::weakly_canonical(candidate, ec).string());
+            base = base.parent_path();
+            if (base.has_relative_path() && base.filename().empty()) base = base.parent_path();
+        }
+        EngineLog::Write(LogSeverity::Error, "[Paths] no assets folder found near " + ExecutableDir() +
+                                                 "; set TUMBLA_ASSET_DIR");
+        return std::string();
+    }();
+    return found;
+}
+
+}  // namespace tumbla
