@@ -25,9 +25,13 @@ void EventCenter::RemoveListener(int32_t eventKey, const NotificationDelegate& l
     if (chain.empty()) all.erase(it);
 }
 
-void EventCenter::RemoveListener(int32_t eventKey) { Listeners().erase(eventKey); }
+void EventCenter::RemoveListener(int32_t eventKey) {
+    Listeners().erase(eventKey);
+}
 
-void EventCenter::PostDispatchEvent(int32_t eventKey) { PostDispatchEvent(eventKey, EventPayload{}); }
+void EventCenter::PostDispatchEvent(int32_t eventKey) {
+    PostDispatchEvent(eventKey, EventPayload{});
+}
 
 void EventCenter::PostDispatchEvent(int32_t eventKey, const EventPayload& content) {
     auto& all = Listeners();
@@ -38,8 +42,12 @@ void EventCenter::PostDispatchEvent(int32_t eventKey, const EventPayload& conten
     for (const auto& handler : chain) handler(content);
 }
 
-bool EventCenter::HasEventListener(int32_t eventKey) { return Listeners().count(eventKey) != 0; }
+bool EventCenter::HasEventListener(int32_t eventKey) {
+    return Listeners().count(eventKey) != 0;
+}
 
-void EventCenter::ResetForTests() { Listeners().clear(); }
+void EventCenter::ResetForTests() {
+    Listeners().clear();
+}
 
 }  // namespace tumbla

@@ -68,11 +68,21 @@ double GameClock::GameTimeSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - LaunchTime()).count();
 }
 
-void GameClock::SetServerTimeSource(std::function<int64_t()> source) { State().serverSource = std::move(source); }
-void GameClock::SetGameTimeSource(std::function<double()> source) { State().gameTimeSource = std::move(source); }
-void GameClock::SetNowForTests(int64_t ticks) { State().fixedNow = ticks; }
-void GameClock::SetGameTimeForTests(double seconds) { State().fixedGameTime = seconds; }
-void GameClock::ResetForTests() { State() = ClockState{}; }
+void GameClock::SetServerTimeSource(std::function<int64_t()> source) {
+    State().serverSource = std::move(source);
+}
+void GameClock::SetGameTimeSource(std::function<double()> source) {
+    State().gameTimeSource = std::move(source);
+}
+void GameClock::SetNowForTests(int64_t ticks) {
+    State().fixedNow = ticks;
+}
+void GameClock::SetGameTimeForTests(double seconds) {
+    State().fixedGameTime = seconds;
+}
+void GameClock::ResetForTests() {
+    State() = ClockState{};
+}
 
 int64_t GameClock::FromCivil(int year, int month, int day, int hour, int minute, int second) {
     const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));

@@ -16,6 +16,8 @@ int32_t GameRandom::Range(int32_t minInclusive, int32_t maxExclusive) {
     return dist(Engine());
 }
 
-void GameRandom::Seed(uint64_t seed) { Engine().seed(seed); }
+void GameRandom::Seed(uint64_t seed) {
+    Engine().seed(seed);
+}
 
 }  // namespace tumbla

@@ -66,8 +66,8 @@ void TimerManager::Start(const std::string& key, Action func, float delay, float
     Register(Make(key, std::move(func), delay, timeSpace, loopNum, std::move(onCompleteFunc), false));
 }
 
-void TimerManager::StartMulit(const std::string& key, Action func, float delay, float timeSpace, int32_t loopNum,
-                              Action onCompleteFunc) {
+void TimerManager::StartMulit(const std::string& key, Action func, float delay, float timeSpace,
+                              int32_t loopNum, Action onCompleteFunc) {
     if (TimerPtr old = Registered(key)) {
         Action complete = std::move(old->onCompleteFunc);
         old->func = nullptr;
@@ -79,8 +79,8 @@ void TimerManager::StartMulit(const std::string& key, Action func, float delay, 
     Register(Make(key, std::move(func), delay, timeSpace, loopNum, std::move(onCompleteFunc), true));
 }
 
-void TimerManager::StartQuene(const std::string& key, Action func, float delay, float timeSpace, int32_t loopNum,
-                              Action onCompleteFunc) {
+void TimerManager::StartQuene(const std::string& key, Action func, float delay, float timeSpace,
+                              int32_t loopNum, Action onCompleteFunc) {
     TimerPtr t = Make(key, std::move(func), delay, timeSpace, loopNum, std::move(onCompleteFunc), true);
     if (Registered(key)) {
         Reg().timerQueue.push_back(std::move(t));
@@ -158,10 +158,18 @@ void TimerManager::OnUpdate(float dt) {
     }
 }
 
-const TimerManager::Timer* TimerManager::Find(const std::string& key) { return Registered(key).get(); }
-size_t TimerManager::Count() { return Reg().timerDic.size(); }
-size_t TimerManager::QueueLength() { return Reg().timerQueue.size(); }
+const TimerManager::Timer* TimerManager::Find(const std::string& key) {
+    return Registered(key).get();
+}
+size_t TimerManager::Count() {
+    return Reg().timerDic.size();
+}
+size_t TimerManager::QueueLength() {
+    return Reg().timerQueue.size();
+}
 
-void TimerManager::ResetForTests() { Reg() = Registry{}; }
+void TimerManager::ResetForTests() {
+    Reg() = Registry{};
+}
 
 }  // namespace tumbla

@@ -3,7 +3,7 @@
 namespace tumbla {
 
 const std::vector<std::string> UI::NOMASK{
-    "UILoginPanel", "UIMainPanel",       "UIDramaPanel",   "UIRouletteResultPanel", "UIShopPanel",
+    "UILoginPanel",   "UIMainPanel",       "UIDramaPanel",   "UIRouletteResultPanel", "UIShopPanel",
     "UILoadingPanel", "UITaskResultPanel", "UICoinFlyPanel", "UIDebugPanel",
 };
 

@@ -30,8 +30,8 @@ std::string Account::NewUuid() {
     uint64_t hi = dist(gen), lo = dist(gen);
     hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
     lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
-    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF, lo >> 48,
-                       lo & 0xFFFFFFFFFFFFull);
+    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF,
+                       lo >> 48, lo & 0xFFFFFFFFFFFFull);
 }
 
 std::string Account::GetMacAddress() {
@@ -53,7 +53,19 @@ std::string Account::GetMacAddress() {
     return result;
 }
 
+void Account::Refresh(const std::shared_ptr<Account>& self, IDeviceInfo& device,
+                      std::function<void()> onFinish) {
+    self->RefreshWith(
+        device, [self](std::string id) { self->idfa = std::move(id); }, std::move(onFinish));
+}
+
 void Account::Refresh(IDeviceInfo& device, std::function<void()> onFinish) {
+    RefreshWith(
+        device, [this](std::string id) { idfa = std::move(id); }, std::move(onFinish));
+}
+
+void Account::RefreshWith(IDeviceInfo& device, std::function<void(std::string)> storeIdfa,
+                          std::function<void()> onFinish) {
     if (udid.empty()) udid = NewUuid();
     if (mac.empty()) {
         mac = device.MacAddress();
@@ -69,13 +81,13 @@ void Account::Refresh(IDeviceInfo& device, std::function<void()> onFinish) {
         if (onFinish) onFinish();
         return;
     }
-    // The completion may come in a later frame; it writes into this record,
-    // which lives in the player store for the whole process.
+    // The completion may come in a later frame.
     auto finish = std::make_shared<std::function<void()>>(std::move(onFinish));
-    const bool started = device.RequestAdvertisingId([this, finish](std::string id) {
-        idfa = std::move(id);
-        if (*finish) (*finish)();
-    });
+    const bool started =
+        device.RequestAdvertisingId([storeIdfa = std::move(storeIdfa), finish](std::string id) {
+            storeIdfa(std::move(id));
+            if (*finish) (*finish)();
+        });
     if (!started && *finish) (*finish)();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -75,7 +76,11 @@ struct Account {
 
     // Fills the identity fields that are still empty, then runs `onFinish`
     // exactly once (at once, or when the advertising-id request completes).
-    // `device` must outlive the request.
+    // `device` must outlive the request. This form keeps `self` alive until
+    // the request completes; use it for the stored record.
+    static void Refresh(const std::shared_ptr<Account>& self, IDeviceInfo& device,
+                        std::function<void()> onFinish);
+    // The same for a record the caller keeps alive until `onFinish` has run.
     void Refresh(IDeviceInfo& device, std::function<void()> onFinish);
 
     // Hardware address of "en0", else of the first interface with a non-zero
@@ -84,6 +89,10 @@ struct Account {
 
     // A new random UUID (version 4) in its 36-character text form.
     static std::string NewUuid();
+
+private:
+    void RefreshWith(IDeviceInfo& device, std::function<void(std::string)> storeIdfa,
+                     std::function<void()> onFinish);
 };
 
 }  // namespace tumbla

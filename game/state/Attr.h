@@ -50,6 +50,8 @@ enum class Attr : int32_t {
     CashOutRule = 40,
 };
 
-constexpr int32_t AttrKey(Attr a) { return static_cast<int32_t>(a); }
+constexpr int32_t AttrKey(Attr a) {
+    return static_cast<int32_t>(a);
+}
 
 }  // namespace tumbla

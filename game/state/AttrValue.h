@@ -39,10 +39,10 @@ using IntArray = std::shared_ptr<std::vector<int32_t>>;
 using IntQueue = std::shared_ptr<std::deque<int32_t>>;
 
 // std::monostate is "nothing": a key that is present and holds no value.
-using AttrValue = std::variant<std::monostate, int32_t, int64_t, float, double, bool, std::string, DateTicks,
-                               IntArray, IntQueue, std::shared_ptr<Account>, std::shared_ptr<CounterInfo>,
-                               std::shared_ptr<TimeInfo>, std::shared_ptr<VersionInfo>,
-                               std::shared_ptr<OpaqueRecord>>;
+using AttrValue =
+    std::variant<std::monostate, int32_t, int64_t, float, double, bool, std::string, DateTicks, IntArray,
+                 IntQueue, std::shared_ptr<Account>, std::shared_ptr<CounterInfo>, std::shared_ptr<TimeInfo>,
+                 std::shared_ptr<VersionInfo>, std::shared_ptr<OpaqueRecord>>;
 
 // Key number -> value. Ordered so that encodings are deterministic.
 using AttrDic = std::map<int32_t, AttrValue>;

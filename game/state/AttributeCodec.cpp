@@ -176,22 +176,32 @@ void ToMsg(const AttrValue& value, pb::AttrValueMsg* m) {
 std::optional<AttrValue> FromMsg(const pb::AttrValueMsg& m) {
     using K = pb::AttrValueMsg;
     switch (m.kind_case()) {
-        case K::kNothing: return AttrValue{std::monostate{}};
-        case K::kInt32Value: return AttrValue{m.int32value()};
-        case K::kInt64Value: return AttrValue{m.int64value()};
-        case K::kFloatValue: return AttrValue{m.floatvalue()};
-        case K::kDoubleValue: return AttrValue{m.doublevalue()};
-        case K::kBoolValue: return AttrValue{m.boolvalue()};
-        case K::kStringValue: return AttrValue{m.stringvalue()};
-        case K::kDateTicks: return AttrValue{DateTicks{m.dateticks()}};
+        case K::kNothing:
+            return AttrValue{std::monostate{}};
+        case K::kInt32Value:
+            return AttrValue{m.int32value()};
+        case K::kInt64Value:
+            return AttrValue{m.int64value()};
+        case K::kFloatValue:
+            return AttrValue{m.floatvalue()};
+        case K::kDoubleValue:
+            return AttrValue{m.doublevalue()};
+        case K::kBoolValue:
+            return AttrValue{m.boolvalue()};
+        case K::kStringValue:
+            return AttrValue{m.stringvalue()};
+        case K::kDateTicks:
+            return AttrValue{DateTicks{m.dateticks()}};
         case K::kIntArray:
             return AttrValue{std::make_shared<std::vector<int32_t>>(m.intarray().items().begin(),
                                                                     m.intarray().items().end())};
         case K::kIntQueue:
             return AttrValue{std::make_shared<std::deque<int32_t>>(m.intqueue().items().begin(),
                                                                    m.intqueue().items().end())};
-        case K::kAccount: return AttrValue{std::make_shared<Account>(FromMsg(m.account()))};
-        case K::kCounterInfo: return AttrValue{std::make_shared<CounterInfo>(FromMsg(m.counterinfo()))};
+        case K::kAccount:
+            return AttrValue{std::make_shared<Account>(FromMsg(m.account()))};
+        case K::kCounterInfo:
+            return AttrValue{std::make_shared<CounterInfo>(FromMsg(m.counterinfo()))};
         case K::kTimeInfo:
             return AttrValue{std::make_shared<TimeInfo>(
                 TimeInfo{m.timeinfo().lastlogintime(), m.timeinfo().offerwallwaittime()})};
@@ -202,8 +212,10 @@ std::optional<AttrValue> FromMsg(const pb::AttrValueMsg& m) {
             return AttrValue{v};
         }
         case K::kOpaque:
-            return AttrValue{std::make_shared<OpaqueRecord>(OpaqueRecord{m.opaque().typename_(), m.opaque().data()})};
-        case K::KIND_NOT_SET: break;
+            return AttrValue{
+                std::make_shared<OpaqueRecord>(OpaqueRecord{m.opaque().typename_(), m.opaque().data()})};
+        case K::KIND_NOT_SET:
+            break;
     }
     return std::nullopt;
 }
@@ -236,7 +248,8 @@ std::optional<AttrDic> AttributeCodec::Decode(std::string_view payload) {
         if (auto v = FromMsg(value)) {
             dic.emplace(key, std::move(*v));
         } else {
-            corelog::Warning(fmt::format("[ConfigSystem] attribute {} has a value kind this version does not know; dropped", key));
+            corelog::Warning(fmt::format(
+                "[ConfigSystem] attribute {} has a value kind this version does not know; dropped", key));
         }
     }
     return dic;

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 AttributeFile::AttributeFile(std::string p) : path(std::move(p)) {}
 
-std::string AttributeFile::EncodeFile(const AttrDic& dic) { return SaveEnvelope::Frame(AttributeCodec::Encode(dic)); }
+std::string AttributeFile::EncodeFile(const AttrDic& dic) {
+    return SaveEnvelope::Frame(AttributeCodec::Encode(dic));
+}
 
 std::optional<AttrDic> AttributeFile::DecodeFile(std::string_view bytes, std::string* why) {
     std::string_view payload;
@@ -35,7 +37,8 @@ StoreLoadResult AttributeFile::Load() {
     std::string readError;
     const auto bytes = AtomicFile::Read(path, &readError);
     if (!bytes || bytes->empty()) {
-        if (!readError.empty()) corelog::Warning(fmt::format("[ConfigSystem] cannot read {}: {}", path, readError));
+        if (!readError.empty())
+            corelog::Warning(fmt::format("[ConfigSystem] cannot read {}: {}", path, readError));
         // Nothing worth keeping as the previous generation: the backup stays as it is.
         mainKnownGood = false;
         result.status = StoreLoadStatus::NewStore;
@@ -52,7 +55,8 @@ StoreLoadResult AttributeFile::Load() {
     mainKnownGood = false;
     result.quarantinedPath = Quarantine();
     std::string backupWhy = "no backup";
-    if (auto backupBytes = AtomicFile::Read(BackupPath()); backupBytes && !backupBytes->empty()) {
+    const auto backupBytes = AtomicFile::Read(BackupPath());
+    if (backupBytes && !backupBytes->empty()) {
         if (auto dic = DecodeFile(*backupBytes, &backupWhy)) {
             result.dic = std::move(*dic);
             result.status = StoreLoadStatus::RecoveredFromBackup;
@@ -60,11 +64,23 @@ StoreLoadResult AttributeFile::Load() {
             backupWhy = "backup also unusable: " + backupWhy;
         }
     }
-    if (result.status != StoreLoadStatus::RecoveredFromBackup) result.status = StoreLoadStatus::RecoveredEmpty;
-    corelog::Error(fmt::format("[ConfigSystem] save file {} is damaged ({}); kept as {}; using {}", path, why,
-                               result.quarantinedPath.empty() ? "(could not move it)" : result.quarantinedPath,
-                               result.status == StoreLoadStatus::RecoveredFromBackup ? "the previous save"
-                                                                                     : "an empty store (" + backupWhy + ")"));
+    if (result.status == StoreLoadStatus::RecoveredFromBackup) {
+        // Put the good copy back in place now: should the process die before
+        // its next save, the following start must not find the file missing.
+        if (IoResult r = AtomicFile::Write(path, *backupBytes); r) {
+            mainKnownGood = true;
+        } else {
+            corelog::Warning(
+                fmt::format("[ConfigSystem] cannot restore {} from its backup: {}", path, r.error));
+        }
+    } else {
+        result.status = StoreLoadStatus::RecoveredEmpty;
+    }
+    corelog::Error(fmt::format(
+        "[ConfigSystem] save file {} is damaged ({}); kept as {}; using {}", path, why,
+        result.quarantinedPath.empty() ? "(could not move it)" : result.quarantinedPath,
+        result.status == StoreLoadStatus::RecoveredFromBackup ? "the previous save"
+                                                              : "an empty store (" + backupWhy + ")"));
     return result;
 }
 
@@ -92,7 +108,8 @@ std::string AttributeFile::Quarantine() {
 void AttributeFile::RotateBackup() {
     std::error_code ec;
     if (!mainKnownGood) {
-        // Not ours (first save of the process without a load): only a file that checks out may replace the backup.
+        // Not ours (first save of the process without a load): only a file that checks out may replace the
+        // backup.
         const auto bytes = AtomicFile::Read(path);
         if (!bytes || bytes->empty() || !DecodeFile(*bytes)) return;
     }

@@ -9,7 +9,7 @@
 // Load: a missing or empty file is a new store. A file that fails its frame
 // or payload check is renamed aside to "<file>.corrupt-<UTC time>" (never
 // deleted), an error line is logged, and the backup is used when it checks
-// out, else an empty store.
+// out (and is copied back in place at once), else an empty store.
 //
 // Any store can use this: the player's "config" and the local server's
 // "serverConfig" differ only in the path.

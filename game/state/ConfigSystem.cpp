@@ -17,9 +17,13 @@ std::map<std::string, FileEntry>& Bfs() {
 
 }  // namespace
 
-std::string ConfigSystem::url() { return Paths::DataPath() + "config"; }
+std::string ConfigSystem::url() {
+    return Paths::DataPath() + "config";
+}
 
-void ConfigSystem::Init() { (void)Paths::DataPath(); }
+void ConfigSystem::Init() {
+    (void)Paths::DataPath();
+}
 
 AttributeFile& ConfigSystem::GetBinaryFormatter(const std::string& path) {
     auto& entry = Bfs()[path];
@@ -27,9 +31,13 @@ AttributeFile& ConfigSystem::GetBinaryFormatter(const std::string& path) {
     return *entry.file;
 }
 
-IoResult ConfigSystem::SerializeObject(const ConfigData& obj) { return SerializeObject(url(), obj); }
+IoResult ConfigSystem::SerializeObject(const ConfigData& obj) {
+    return SerializeObject(url(), obj);
+}
 
-std::unique_ptr<ConfigData> ConfigSystem::DeserializeObject() { return DeserializeObject(url()); }
+std::unique_ptr<ConfigData> ConfigSystem::DeserializeObject() {
+    return DeserializeObject(url());
+}
 
 IoResult ConfigSystem::SerializeObject(const std::string& path, const ConfigData& obj) {
     return GetBinaryFormatter(path).Save(obj.attrDic);
@@ -49,6 +57,8 @@ StoreLoadStatus ConfigSystem::LastLoadStatus(const std::string& path) {
     return it == Bfs().end() ? StoreLoadStatus::NewStore : it->second.lastStatus;
 }
 
-void ConfigSystem::ResetForTests() { Bfs().clear(); }
+void ConfigSystem::ResetForTests() {
+    Bfs().clear();
+}
 
 }  // namespace tumbla

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/base/AtomicFile.h"
-#include "game/state/AttributeFile.h"
 #include "game/state/AttrValue.h"
+#include "game/state/AttributeFile.h"
 
 namespace tumbla {
 

@@ -25,7 +25,8 @@ void PutLe(std::string& out, uint64_t v, int bytes) {
 
 uint64_t GetLe(std::string_view in, size_t at, int bytes) {
     uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= static_cast<uint64_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
     return v;
 }
 
@@ -68,12 +69,18 @@ FrameCheck SaveEnvelope::Unframe(std::string_view file, std::string_view& payloa
 
 const char* SaveEnvelope::Describe(FrameCheck check) {
     switch (check) {
-        case FrameCheck::Ok: return "ok";
-        case FrameCheck::TooShort: return "shorter than its header";
-        case FrameCheck::BadMagic: return "not a save file (bad magic)";
-        case FrameCheck::UnknownVersion: return "unknown format version";
-        case FrameCheck::Truncated: return "payload cut short";
-        case FrameCheck::BadChecksum: return "checksum mismatch";
+        case FrameCheck::Ok:
+            return "ok";
+        case FrameCheck::TooShort:
+            return "shorter than its header";
+        case FrameCheck::BadMagic:
+            return "not a save file (bad magic)";
+        case FrameCheck::UnknownVersion:
+            return "unknown format version";
+        case FrameCheck::Truncated:
+            return "payload cut short";
+        case FrameCheck::BadChecksum:
+            return "checksum mismatch";
     }
     return "?";
 }

@@ -21,15 +21,27 @@ Clock& C() {
 constexpr int64_t kHour = 3600 * GameClock::TicksPerSecond;
 constexpr int64_t kDay = GameClock::TicksPerDay;
 
-bool StrictlyBetween(int64_t t, int64_t lo, int64_t hi) { return lo < t && t < hi; }
+bool StrictlyBetween(int64_t t, int64_t lo, int64_t hi) {
+    return lo < t && t < hi;
+}
 
 }  // namespace
 
-int64_t TimeDownUitl::am10() { return C().am10; }
-int64_t TimeDownUitl::am12() { return C().am12; }
-int64_t TimeDownUitl::pm09() { return C().pm09; }
-int64_t TimeDownUitl::today() { return C().today; }
-int64_t TimeDownUitl::now() { return C().now; }
+int64_t TimeDownUitl::am10() {
+    return C().am10;
+}
+int64_t TimeDownUitl::am12() {
+    return C().am12;
+}
+int64_t TimeDownUitl::pm09() {
+    return C().pm09;
+}
+int64_t TimeDownUitl::today() {
+    return C().today;
+}
+int64_t TimeDownUitl::now() {
+    return C().now;
+}
 
 void TimeDownUitl::ComputeCheckTimes() {
     C().today = GameClock::DateOf(C().now);
@@ -43,7 +55,8 @@ void TimeDownUitl::StartTimeDown() {
     ComputeCheckTimes();
     NoVideoCheck();
     Check();
-    TimerManager::Start(TimerKey, [] { Check(); }, 0.0f, static_cast<float>(INTERVAL), TimerManager::Endless);
+    TimerManager::Start(
+        TimerKey, [] { Check(); }, 0.0f, static_cast<float>(INTERVAL), TimerManager::Endless);
 }
 
 void TimeDownUitl::Check() {
@@ -101,6 +114,8 @@ void TimeDownUitl::NoVideoCheck() {
     UserData::SetGetTokenNoVideoTime(c.now);
 }
 
-void TimeDownUitl::ResetForTests() { C() = Clock{}; }
+void TimeDownUitl::ResetForTests() {
+    C() = Clock{};
+}
 
 }  // namespace tumbla

@@ -21,8 +21,8 @@ T& Typed(Attr key, T def) {
     if (std::holds_alternative<std::monostate>(v)) {
         v = std::move(def);  // "nothing" stands for the default
     } else if (!std::holds_alternative<T>(v)) {
-        corelog::Warning(fmt::format("[UserData] attribute {} holds a value of another kind; reset to its default",
-                                     AttrKey(key)));
+        corelog::Warning(fmt::format(
+            "[UserData] attribute {} holds a value of another kind; reset to its default", AttrKey(key)));
         v = std::move(def);
     }
     return std::get<T>(v);
@@ -36,8 +36,8 @@ template IntQueue& Typed<IntQueue>(Attr, IntQueue);
 
 // A record property: shared with the store, created when the key holds none.
 template <class R>
-std::shared_ptr<R>& Record(std::shared_ptr<R>& cache, Attr key, const std::function<std::shared_ptr<R>()>& make,
-                           bool* loaded = nullptr) {
+std::shared_ptr<R>& Record(std::shared_ptr<R>& cache, Attr key,
+                           const std::function<std::shared_ptr<R>()>& make, bool* loaded = nullptr) {
     if (!cache) {
         auto& stored = Typed<std::shared_ptr<R>>(key, nullptr);
         if (!stored) stored = make();
@@ -65,16 +65,22 @@ void UserData::Open() {
     SetAttr(Attr::TICKS, static_cast<int64_t>(GameClock::UtcNowTicks() / GameClock::TicksPerSecond));
 }
 
-void UserData::CountLaunch() { CounterInfo()->launchTimes += 1; }
+void UserData::CountLaunch() {
+    CounterInfo()->launchTimes += 1;
+}
 
-ConfigData& UserData::Config() { return *S().config; }
+ConfigData& UserData::Config() {
+    return *S().config;
+}
 
 void UserData::SetConfig(std::unique_ptr<ConfigData> config) {
     S().config = config ? std::move(config) : std::make_unique<ConfigData>();
     S().cache = Caches{};
 }
 
-void UserData::SetAttr(Attr key, AttrValue value) { S().config->attrDic[AttrKey(key)] = std::move(value); }
+void UserData::SetAttr(Attr key, AttrValue value) {
+    S().config->attrDic[AttrKey(key)] = std::move(value);
+}
 
 AttrValue& UserData::GetAttr(Attr key, AttrValue defaultValue) {
     auto& dic = S().config->attrDic;
@@ -98,7 +104,9 @@ void UserData::SaveData() {
     (void)SaveNow();  // a failure is logged by the file layer
 }
 
-IoResult UserData::SaveNow() { return ConfigSystem::SerializeObject(*S().config); }
+IoResult UserData::SaveNow() {
+    return ConfigSystem::SerializeObject(*S().config);
+}
 
 void UserData::SetServerMirror(std::shared_ptr<IServerMirror> mirror) {
     S().mirror = mirror ? std::move(mirror) : std::make_shared<IServerMirror>();
@@ -108,9 +116,15 @@ void UserData::SetRewardQueueSource(std::shared_ptr<IRewardQueueSource> source) 
     S().queueSource = source ? std::move(source) : std::make_shared<IRewardQueueSource>();
 }
 
-void UserData::SetHooks(UserDataHooks hooks) { S().hooks = std::move(hooks); }
-IServerMirror& UserData::ServerMirror() { return *S().mirror; }
-const UserDataHooks& UserData::Hooks() { return S().hooks; }
+void UserData::SetHooks(UserDataHooks hooks) {
+    S().hooks = std::move(hooks);
+}
+IServerMirror& UserData::ServerMirror() {
+    return *S().mirror;
+}
+const UserDataHooks& UserData::Hooks() {
+    return S().hooks;
+}
 
 void UserData::ResetForTests() {
     S() = State{};
@@ -120,17 +134,35 @@ void UserData::ResetForTests() {
 
 // --- Plain properties -------------------------------------------------------------
 
-int32_t UserData::PhysicalCountTime() { return LoadInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, 300); }
-void UserData::SetPhysicalCountTime(int32_t v) { StoreInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, v); }
-int32_t UserData::CoinPhysical() { return LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, 0); }
+int32_t UserData::PhysicalCountTime() {
+    return LoadInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, 300);
+}
+void UserData::SetPhysicalCountTime(int32_t v) {
+    StoreInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, v);
+}
+int32_t UserData::CoinPhysical() {
+    return LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, 0);
+}
 
-int32_t UserData::SlotsNum() { return LoadInt(S().cache.slotsNum, Attr::SLOTSNUM, 0); }
-void UserData::SetSlotsNum(int32_t v) { StoreInt(S().cache.slotsNum, Attr::SLOTSNUM, v); }
-int32_t UserData::RouletteNum() { return LoadInt(S().cache.rouletteNum, Attr::ROULETTENUM, 0); }
-void UserData::SetRouletteNum(int32_t v) { StoreInt(S().cache.rouletteNum, Attr::ROULETTENUM, v); }
+int32_t UserData::SlotsNum() {
+    return LoadInt(S().cache.slotsNum, Attr::SLOTSNUM, 0);
+}
+void UserData::SetSlotsNum(int32_t v) {
+    StoreInt(S().cache.slotsNum, Attr::SLOTSNUM, v);
+}
+int32_t UserData::RouletteNum() {
+    return LoadInt(S().cache.rouletteNum, Attr::ROULETTENUM, 0);
+}
+void UserData::SetRouletteNum(int32_t v) {
+    StoreInt(S().cache.rouletteNum, Attr::ROULETTENUM, v);
+}
 
-int64_t UserData::WallFreeCheckTime() { return LoadDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, kEmptyDate); }
-void UserData::SetWallFreeCheckTime(int64_t t) { StoreDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, t); }
+int64_t UserData::WallFreeCheckTime() {
+    return LoadDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, kEmptyDate);
+}
+void UserData::SetWallFreeCheckTime(int64_t t) {
+    StoreDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, t);
+}
 int64_t UserData::GetTokenByVideoTime() {
     return LoadDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, kEmptyDate);
 }
@@ -144,25 +176,54 @@ void UserData::SetGetTokenNoVideoTime(int64_t t) {
     StoreDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, t);
 }
 
-int32_t UserData::VibrateFlag() { return LoadInt(S().cache.vibrate, Attr::VIBRATE, 0); }
-void UserData::SetVibrateFlag(int32_t v) { StoreInt(S().cache.vibrate, Attr::VIBRATE, v); }
-int32_t UserData::CurGuideID() { return LoadInt(S().cache.curGuideID, Attr::CURGUIDEID, 0); }
-void UserData::SetCurGuideID(int32_t v) { StoreInt(S().cache.curGuideID, Attr::CURGUIDEID, v); }
-int32_t UserData::BuyPhysical() { return LoadInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, 0); }
-void UserData::SetBuyPhysical(int32_t v) { StoreInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, v); }
-int32_t UserData::TokenID() { return LoadInt(S().cache.tokenID, Attr::TOKENID, 0); }
-void UserData::SetTokenID(int32_t v) { StoreInt(S().cache.tokenID, Attr::TOKENID, v); }
-int32_t UserData::TokenBuy() { return LoadInt(S().cache.tokenBuy, Attr::TOKENBUY, 0); }
-void UserData::SetTokenBuy(int32_t v) { StoreInt(S().cache.tokenBuy, Attr::TOKENBUY, v); }
-int32_t UserData::TriggerId() { return LoadInt(S().cache.triggerId, Attr::TriggerId, 0); }
-void UserData::SetTriggerId(int32_t v) { StoreInt(S().cache.triggerId, Attr::TriggerId, v); }
-int32_t UserData::TriggerDetailId() { return LoadInt(S().cache.triggerDetailId, Attr::TriggerDetailId, 0); }
-void UserData::SetTriggerDetailId(int32_t v) { StoreInt(S().cache.triggerDetailId, Attr::TriggerDetailId, v); }
+int32_t UserData::VibrateFlag() {
+    return LoadInt(S().cache.vibrate, Attr::VIBRATE, 0);
+}
+void UserData::SetVibrateFlag(int32_t v) {
+    StoreInt(S().cache.vibrate, Attr::VIBRATE, v);
+}
+int32_t UserData::CurGuideID() {
+    return LoadInt(S().cache.curGuideID, Attr::CURGUIDEID, 0);
+}
+void UserData::SetCurGuideID(int32_t v) {
+    StoreInt(S().cache.curGuideID, Attr::CURGUIDEID, v);
+}
+int32_t UserData::BuyPhysical() {
+    return LoadInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, 0);
+}
+void UserData::SetBuyPhysical(int32_t v) {
+    StoreInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, v);
+}
+int32_t UserData::TokenID() {
+    return LoadInt(S().cache.tokenID, Attr::TOKENID, 0);
+}
+void UserData::SetTokenID(int32_t v) {
+    StoreInt(S().cache.tokenID, Attr::TOKENID, v);
+}
+int32_t UserData::TokenBuy() {
+    return LoadInt(S().cache.tokenBuy, Attr::TOKENBUY, 0);
+}
+void UserData::SetTokenBuy(int32_t v) {
+    StoreInt(S().cache.tokenBuy, Attr::TOKENBUY, v);
+}
+int32_t UserData::TriggerId() {
+    return LoadInt(S().cache.triggerId, Attr::TriggerId, 0);
+}
+void UserData::SetTriggerId(int32_t v) {
+    StoreInt(S().cache.triggerId, Attr::TriggerId, v);
+}
+int32_t UserData::TriggerDetailId() {
+    return LoadInt(S().cache.triggerDetailId, Attr::TriggerDetailId, 0);
+}
+void UserData::SetTriggerDetailId(int32_t v) {
+    StoreInt(S().cache.triggerDetailId, Attr::TriggerDetailId, v);
+}
 
 // --- Records ------------------------------------------------------------------------
 
 std::shared_ptr<Account> UserData::AccountInfo() {
-    return Record<Account>(S().cache.accountInfo, Attr::AccountInfo, [] { return std::make_shared<Account>(); });
+    return Record<Account>(S().cache.accountInfo, Attr::AccountInfo,
+                           [] { return std::make_shared<Account>(); });
 }
 void UserData::SetAccountInfo(std::shared_ptr<Account> v) {
     S().cache.accountInfo = v;
@@ -209,7 +270,8 @@ void UserData::SetSceneData(std::shared_ptr<OpaqueRecord> v) {
 }
 
 std::shared_ptr<OpaqueRecord> UserData::LuckyEnergyData() {
-    return Record<OpaqueRecord>(S().cache.luckyEnergy, Attr::LUCKYENERGYDATA, [] { return MakeOpaque("LuckyEnergy"); });
+    return Record<OpaqueRecord>(S().cache.luckyEnergy, Attr::LUCKYENERGYDATA,
+                                [] { return MakeOpaque("LuckyEnergy"); });
 }
 void UserData::SetLuckyEnergyData(std::shared_ptr<OpaqueRecord> v) {
     S().cache.luckyEnergy = v;

@@ -78,7 +78,7 @@ public:
     static void SetToken(int32_t value);
     static void AddToken(float coin);  // adds the amount truncated toward zero; raises UPDATECOIN
 
-    static float Coin();              // dollars
+    static float Coin();               // dollars
     static void SetCoin(float value);  // capped at min(coinLimit, 98)
     static void AddCoin(float coin);   // raises UPDATEHBCASH
 
@@ -171,7 +171,7 @@ public:
     static std::shared_ptr<::tumbla::VersionInfo> VersionInfo();
     static void SetVersionInfo(std::shared_ptr<::tumbla::VersionInfo> v);
     // Records owned by other modules, carried as opaque bytes with a type name.
-    static std::shared_ptr<OpaqueRecord> SceneData();        // type "SceneData"
+    static std::shared_ptr<OpaqueRecord> SceneData();  // type "SceneData"
     static void SetSceneData(std::shared_ptr<OpaqueRecord> v);
     static std::shared_ptr<OpaqueRecord> LuckyEnergyData();  // type "LuckyEnergy"
     static void SetLuckyEnergyData(std::shared_ptr<OpaqueRecord> v);

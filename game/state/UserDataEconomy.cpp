@@ -21,10 +21,16 @@ using namespace userdata_detail;
 
 namespace {
 
-float CoinCap() { return std::min(UserData::CounterInfo()->coinLimit, UserData::CoinHardCap); }
-int32_t CardCap() { return std::min(UserData::CounterInfo()->amazionLimit, UserData::AmazonCardHardCap); }
+float CoinCap() {
+    return std::min(UserData::CounterInfo()->coinLimit, UserData::CoinHardCap);
+}
+int32_t CardCap() {
+    return std::min(UserData::CounterInfo()->amazionLimit, UserData::AmazonCardHardCap);
+}
 
-IntArray NewArray(int32_t n) { return std::make_shared<std::vector<int32_t>>(static_cast<size_t>(n), 0); }
+IntArray NewArray(int32_t n) {
+    return std::make_shared<std::vector<int32_t>>(static_cast<size_t>(n), 0);
+}
 
 int32_t NextFromQueue(IntQueue queue, int32_t requestType) {
     const size_t n = queue->size();
@@ -44,7 +50,9 @@ int32_t NextFromQueue(IntQueue queue, int32_t requestType) {
 
 // --- Balances -----------------------------------------------------------------------
 
-int32_t UserData::Token() { return LoadInt(S().cache.token, Attr::TOKEN, 0); }
+int32_t UserData::Token() {
+    return LoadInt(S().cache.token, Attr::TOKEN, 0);
+}
 
 void UserData::SetToken(int32_t value) {
     StoreInt(S().cache.token, Attr::TOKEN, value);
@@ -165,10 +173,13 @@ int32_t UserData::PhysicalCount() {
 
 int64_t UserData::PhysicalTime() {
     auto& c = S().cache.physicalTime;
-    if (c == kEmptyDate) c = Typed<DateTicks>(Attr::PHYSICAL_TIME, DateTicks{GameClock::ServerNowTicks()}).ticks;
+    if (c == kEmptyDate)
+        c = Typed<DateTicks>(Attr::PHYSICAL_TIME, DateTicks{GameClock::ServerNowTicks()}).ticks;
     return c;
 }
-void UserData::SetPhysicalTime(int64_t t) { StoreDate(S().cache.physicalTime, Attr::PHYSICAL_TIME, t); }
+void UserData::SetPhysicalTime(int64_t t) {
+    StoreDate(S().cache.physicalTime, Attr::PHYSICAL_TIME, t);
+}
 
 int32_t UserData::PhysicalConsume() {
     if (S().hooks.isFreeTimeRunning && S().hooks.isFreeTimeRunning()) return 0;
@@ -255,8 +266,12 @@ IntQueue UserData::CoinMulQueue() {
     return c;
 }
 
-int32_t UserData::GetNextTokenMul() { return NextFromQueue(TokenMulQueue(), 1); }
-int32_t UserData::GetNextCoinMul() { return NextFromQueue(CoinMulQueue(), 2); }
+int32_t UserData::GetNextTokenMul() {
+    return NextFromQueue(TokenMulQueue(), 1);
+}
+int32_t UserData::GetNextCoinMul() {
+    return NextFromQueue(CoinMulQueue(), 2);
+}
 
 // --- Counts -----------------------------------------------------------------------------
 
@@ -288,17 +303,23 @@ void UserData::AddSavedCoinNum(int32_t num) {
     EventCenter::PostDispatchEvent(EventID::ON_SAVEDCOIN);
 }
 
-int32_t UserData::WallFreeCount() { return LoadInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, 0); }
+int32_t UserData::WallFreeCount() {
+    return LoadInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, 0);
+}
 void UserData::SetWallFreeCount(int32_t v) {
     StoreInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::WALL_FREE_COUNT);
 }
-int32_t UserData::ShakeFreeCount() { return LoadInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, 0); }
+int32_t UserData::ShakeFreeCount() {
+    return LoadInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, 0);
+}
 void UserData::SetShakeFreeCount(int32_t v) {
     StoreInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::SHAKE_FREE_COUNT);
 }
-int32_t UserData::NoBaffleFreeCount() { return LoadInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, 0); }
+int32_t UserData::NoBaffleFreeCount() {
+    return LoadInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, 0);
+}
 void UserData::SetNoBaffleFreeCount(int32_t v) {
     StoreInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::NOBAFFLE_FREE_COUNT);

@@ -28,7 +28,9 @@ protected:
     std::vector<std::string> events;
 };
 
-std::string At(const std::string& tag, float t) { return tag + "@" + std::to_string(t); }
+std::string At(const std::string& tag, float t) {
+    return tag + "@" + std::to_string(t);
+}
 
 TEST_F(TimerManagerTest, DelayOvershootAndIntervalsCarryForCountedButNotEndlessTimers) {
     // Binary-exact steps: delay 0.5, interval 1, frames of 0.75 s.
@@ -39,7 +41,8 @@ TEST_F(TimerManagerTest, DelayOvershootAndIntervalsCarryForCountedButNotEndlessT
     // Endless: 1.5, 3.0, 4.5 (the overshoot is dropped).
     std::vector<std::string> counted, endless;
     for (const auto& e : events) (e[0] == 'e' ? endless : counted).push_back(e);
-    EXPECT_EQ(counted, (std::vector<std::string>{At("c", 1.5f), At("c", 3.0f), At("c", 3.75f), At("done", 3.75f)}));
+    EXPECT_EQ(counted,
+              (std::vector<std::string>{At("c", 1.5f), At("c", 3.0f), At("c", 3.75f), At("done", 3.75f)}));
     EXPECT_EQ(endless, (std::vector<std::string>{At("e", 1.5f), At("e", 3.0f), At("e", 4.5f)}));
     EXPECT_NE(TimerManager::Find("endless"), nullptr);
     EXPECT_EQ(TimerManager::Find("counted"), nullptr);  // stopped at 3.75, removed at the next tick
@@ -74,7 +77,8 @@ TEST_F(TimerManagerTest, CountsZeroAndOneBothFireOnce) {
         SCOPED_TRACE(count);
         TimerManager::ResetForTests();
         int fired = 0, completed = 0;
-        TimerManager::Start("k", [&] { ++fired; }, 0.0f, 1.0f, count, [&] { ++completed; });
+        TimerManager::Start(
+            "k", [&] { ++fired; }, 0.0f, 1.0f, count, [&] { ++completed; });
         for (int i = 0; i < 10; ++i) TimerManager::OnUpdate(1.0f);
         EXPECT_EQ(fired, 1);
         EXPECT_EQ(completed, 1);
@@ -101,7 +105,8 @@ TEST_F(TimerManagerTest, StartTwiceKeepsOnlyTheSecondTimer) {
 TEST_F(TimerManagerTest, ACompletionThatRestartsItsOwnKeySeesTheNewTimerStopped) {
     int restartedFired = 0;
     TimerManager::Start("k", nullptr, 0.0f, 1.0f, 1, [&] {
-        TimerManager::Start("k", [&] { ++restartedFired; }, 0.0f, 1.0f, TimerManager::Endless);
+        TimerManager::Start(
+            "k", [&] { ++restartedFired; }, 0.0f, 1.0f, TimerManager::Endless);
     });
     Run(2, 1.0f);
     ASSERT_NE(TimerManager::Find("k"), nullptr);
@@ -124,8 +129,8 @@ TEST_F(TimerManagerTest, PausedTimersFreezeAndUnknownKeysAreIgnored) {
 }
 
 TEST_F(TimerManagerTest, TimersStartedDuringATickWaitForTheNextTick) {
-    TimerManager::Start("outer", [&] { TimerManager::Start("inner", Record("inner"), 0.0f, 0.0f, 1); }, 0.0f, 0.0f,
-                        1);
+    TimerManager::Start(
+        "outer", [&] { TimerManager::Start("inner", Record("inner"), 0.0f, 0.0f, 1); }, 0.0f, 0.0f, 1);
     Run(1, 1.0f);
     EXPECT_TRUE(events.empty());
     Run(1, 1.0f);

@@ -20,8 +20,8 @@ TEST(VersionInfo, VersionCompareReadsDottedPartsAsIntegers) {
         const char* b;
         int expected;
     } cases[] = {
-        {"1.0.10", "1.0.4", 1}, {"1.0", "1.0.0", 0}, {"1.a.5", "1.0.4", 1}, {"1.0.3", "1.0.4", -1},
-        {"2", "10", -1},        {"1.2.3", "1.2.3", 0}, {"", "0", 0},         {"0.0.0", "1.0.4", -1},
+        {"1.0.10", "1.0.4", 1}, {"1.0", "1.0.0", 0},   {"1.a.5", "1.0.4", 1}, {"1.0.3", "1.0.4", -1},
+        {"2", "10", -1},        {"1.2.3", "1.2.3", 0}, {"", "0", 0},          {"0.0.0", "1.0.4", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VersionInfo::VersionCompare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
@@ -115,6 +115,23 @@ TEST_F(RecordsTest, RefreshFillsEmptyFieldsAndFinishesOnceWhenTheAdIdArrives) {
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(device.requests, 1);
     EXPECT_EQ(account, before);
+}
+
+TEST_F(RecordsTest, TheStoredRecordSurvivesUntilTheAdIdArrives) {
+    FakeDevice device;
+    int finished = 0;
+    std::weak_ptr<Account> watch;
+    {
+        auto account = std::make_shared<Account>();
+        watch = account;
+        Account::Refresh(account, device, [&] { ++finished; });
+    }  // the owner replaced its record meanwhile
+    ASSERT_FALSE(watch.expired());
+    device.pending("ad-id");
+    EXPECT_EQ(watch.lock()->idfa, "ad-id");
+    EXPECT_EQ(finished, 1);
+    device.pending = nullptr;
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(RecordsTest, RefreshFinishesAtOnceWhenNoAdIdRequestCanStart) {

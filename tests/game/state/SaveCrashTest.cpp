@@ -20,7 +20,8 @@ namespace {
 AttrDic Generation(int32_t n) {
     AttrDic d;
     d[1] = n;
-    d[11] = std::make_shared<OpaqueRecord>(OpaqueRecord{"SceneData", std::string(64 * 1024, static_cast<char>(n))});
+    d[11] = std::make_shared<OpaqueRecord>(
+        OpaqueRecord{"SceneData", std::string(64 * 1024, static_cast<char>(n))});
     return d;
 }
 
@@ -38,7 +39,8 @@ TEST_F(SaveCrashTest, KillingASaverAtRandomMomentsAlwaysLeavesALoadableStore) {
             (void)file.Load();
             for (int32_t n = round * 100000;; ++n) (void)file.Save(Generation(n));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 20000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(200, 20000)(rng)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

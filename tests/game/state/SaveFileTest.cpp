@@ -107,6 +107,8 @@ TEST_F(SaveFileTest, EverySingleBitFlipIsDetectedAndTheBackupIsUsed) {
         const auto kept = Quarantined();
         ASSERT_EQ(kept.size(), 1u);
         ASSERT_EQ(*AtomicFile::Read(kept[0].string()), bad);
+        // The good copy is back in place for the next start.
+        ASSERT_EQ(AttributeFile(Main()).Load().status, StoreLoadStatus::Loaded);
         RemoveQuarantined();
     }
 }

@@ -27,7 +27,9 @@ void StateTest::SetUp() {
     UserData::SetServerMirror(mirror);
 }
 
-void StateTest::TearDown() { ResetAll(); }
+void StateTest::TearDown() {
+    ResetAll();
+}
 
 AttrDic EveryKindStore() {
     AttrDic d;

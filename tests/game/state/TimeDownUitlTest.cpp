@@ -11,7 +11,9 @@
 namespace tumbla {
 namespace {
 
-int64_t Day(int d, int h, int m = 0) { return GameClock::FromCivil(2026, 12, d, h, m); }
+int64_t Day(int d, int h, int m = 0) {
+    return GameClock::FromCivil(2026, 12, d, h, m);
+}
 
 class TimeDownUitlTest : public test::StateTest {
 protected:

@@ -20,8 +20,8 @@ protected:
     // Counts dispatches of `id` from now on.
     int& Count(int32_t id) {
         int& n = counts[id];
-        EventCenter::AddListener(id, NotificationDelegate::Make(this, std::to_string(id),
-                                                                [&n](const EventPayload&) { ++n; }));
+        EventCenter::AddListener(
+            id, NotificationDelegate::Make(this, std::to_string(id), [&n](const EventPayload&) { ++n; }));
         return n;
     }
     std::map<int32_t, int> counts;
@@ -42,7 +42,7 @@ TEST_F(UserDataTest, AStoredMarkerValueIsReReadOnEveryReadOtherValuesAreCached) 
     UserData::SetAttr(Attr::TOKEN, int32_t{UserData::kNotLoaded});
     EXPECT_EQ(UserData::Token(), UserData::kNotLoaded);
     UserData::SetAttr(Attr::TOKEN, int32_t{5});  // behind the facade's back
-    EXPECT_EQ(UserData::Token(), 5);              // the marker forced a re-read
+    EXPECT_EQ(UserData::Token(), 5);             // the marker forced a re-read
     UserData::SetAttr(Attr::TOKEN, int32_t{9});
     EXPECT_EQ(UserData::Token(), 5);  // now cached
 }
@@ -56,7 +56,8 @@ TEST_F(UserDataTest, FirstReadsStoreTheirDefaults) {
     EXPECT_EQ(UserData::Physical()->size(), 5u);
     const auto& dic = UserData::Config().attrDic;
     EXPECT_EQ(std::get<int32_t>(dic.at(AttrKey(Attr::GET_TOKEN_BY_VIDEO_COUNT))), 30);
-    EXPECT_EQ(std::get<DateTicks>(dic.at(AttrKey(Attr::PHYSICAL_TIME))).ticks, GameClock::FromCivil(2026, 12, 23, 8));
+    EXPECT_EQ(std::get<DateTicks>(dic.at(AttrKey(Attr::PHYSICAL_TIME))).ticks,
+              GameClock::FromCivil(2026, 12, 23, 8));
 
     // The cash rules default to nothing: an entry that holds no list.
     EXPECT_EQ(UserData::CashRules(), nullptr);
@@ -170,13 +171,14 @@ TEST_F(UserDataTest, TheRefillClockStartsWhenEnergyLeavesFortyAndStopsAtForty) {
     UserData::PhysicalAdd(0, 1);  // 38 -> 39: a gain below 40 restarts the clock
     EXPECT_EQ(UserData::PhysicalTime(), t0 + 200);
 
-    TimerManager::Start("physical_timer", [] {}, 0, 1, TimerManager::Endless);
+    TimerManager::Start(
+        "physical_timer", [] {}, 0, 1, TimerManager::Endless);
     UserData::PhysicalAdd(0, 1);  // reaches 40: the countdown timer stops
     EXPECT_TRUE(TimerManager::Find("physical_timer")->isStoped);
 
     int& events = Count(EventID::UPDATE_PHYSICAL);
-    UserData::PhysicalAdd(5, 3);                     // no such tier
-    UserData::PhysicalAdd(TokenCoinNum{3, 2});      // no such worth
+    UserData::PhysicalAdd(5, 3);                // no such tier
+    UserData::PhysicalAdd(TokenCoinNum{3, 2});  // no such worth
     EXPECT_EQ(UserData::PhysicalCount(), 40);
     EXPECT_EQ(events, 0);
     UserData::PhysicalAdd(TokenCoinNum{500, 2});
@@ -190,7 +192,8 @@ TEST_F(UserDataTest, GetNextTokenMulRefillsOnlyAtItsThresholds) {
     struct Case {
         size_t queued;
         bool refills;
-    } cases[] = {{0, true}, {1, false}, {9, false}, {10, true}, {11, false}, {100, true}, {200, true}, {201, false}};
+    } cases[] = {{0, true},   {1, false},  {9, false},  {10, true},
+                 {11, false}, {100, true}, {200, true}, {201, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queued);
         auto q = UserData::TokenMulQueue();
@@ -222,13 +225,11 @@ TEST_F(UserDataTest, AddSavedCoinNumKeepsTheJarWithinZeroToSix) {
         bool event, sound;
     } cases[] = {
         {6, 1, 6, false, false},  // full jar: nothing at all
-        {6, -2, 4, true, false},
-        {5, 3, 6, true, true},
-        {0, -1, 0, true, false},
-        {2, 0, 2, true, false},
+        {6, -2, 4, true, false}, {5, 3, 6, true, true}, {0, -1, 0, true, false}, {2, 0, 2, true, false},
     };
     int sounds = 0;
-    UserData::SetHooks(UserDataHooks{nullptr, [&](const std::string& p) { sounds += p == "sounds/gain"; }, nullptr});
+    UserData::SetHooks(
+        UserDataHooks{nullptr, [&](const std::string& p) { sounds += p == "sounds/gain"; }, nullptr});
     int& events = Count(EventID::ON_SAVEDCOIN);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " + " << c.add);
