@@ -168,6 +168,22 @@ TEST_F(SaveFileTest, ConfigSystemReturnsNothingForANewStoreAndReusesItsFilePerPa
     EXPECT_FALSE(fs::exists(ConfigSystem::url()));
 }
 
+TEST_F(SaveFileTest, FieldsAndValueKindsOfANewerGameAreSkipped) {
+    // Hand-made payload as a later version could write it:
+    //   key 7 -> a value of an unknown kind (field 16), key 1 -> int32 3,
+    //   and an unknown top-level field 99.
+    const std::string payload(
+        "\x0A\x07\x08\x07\x12\x03\x80\x01\x05"
+        "\x0A\x06\x08\x01\x12\x02\x10\x06"
+        "\x98\x06\x01",
+        20);
+    const auto dic = AttributeFile::DecodeFile(SaveEnvelope::Frame(payload));
+    ASSERT_TRUE(dic.has_value());
+    ASSERT_EQ(dic->size(), 1u);
+    EXPECT_EQ(std::get<int32_t>(dic->at(1)), 3);
+    EXPECT_TRUE(logs.Contains("attribute 7 has a value kind this version does not know"));
+}
+
 // The committed file was written by the first save format. It must keep
 // loading, with the same content, whatever fields are added later.
 // Regenerate only for a deliberate format break: TUMBLA_WRITE_GOLDEN=1.
