@@ -66,6 +66,11 @@ void UserData::Open() {
 }
 
 void UserData::CountLaunch() {
+    if (S().launchCounted) {
+        corelog::Warning("[UserData] CountLaunch called twice in one run; ignored");
+        return;
+    }
+    S().launchCounted = true;
     CounterInfo()->launchTimes += 1;
 }
 

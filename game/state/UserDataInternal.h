@@ -37,6 +37,7 @@ struct State {
     std::unique_ptr<ConfigData> config = std::make_unique<ConfigData>();
     Caches cache;
     double lastTime = 0;
+    bool launchCounted = false;
     std::shared_ptr<IServerMirror> mirror = std::make_shared<IServerMirror>();
     std::shared_ptr<IRewardQueueSource> queueSource = std::make_shared<IRewardQueueSource>();
     UserDataHooks hooks;
