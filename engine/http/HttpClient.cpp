@@ -200,12 +200,13 @@ HttpRequestHandle HttpClient::Get(const std::string& url, Completion completion,
 
 HttpRequestHandle HttpClient::PostForm(const std::string& url, const HttpFields& fields, Completion completion,
                                        const RequestOptions& options) {
-    RequestOptions withExpect = options;
-    // No "Expect: 100-continue" round trip for large forms.
-    withExpect.headers.emplace_back("Expect", "");
-    auto request = Prepare(url, withExpect);
+    auto request = Prepare(url, options);
     request->completion = std::move(completion);
     if (request->easy) {
+        // "Expect:" with nothing after the colon tells curl to leave the
+        // header out: no 100-continue round trip before large forms.
+        request->headerList = curl_slist_append(request->headerList, "Expect:");
+        curl_easy_setopt(request->easy, CURLOPT_HTTPHEADER, request->headerList);
         // curl sends "Content-Type: application/x-www-form-urlencoded" for
         // POSTFIELDS unless a header overrides it.
         request->postBody = EncodeForm(fields);

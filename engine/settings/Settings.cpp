@@ -229,6 +229,19 @@ bool Settings::IsSecret(std::string_view path) {
 
 namespace {
 
+json Redacted(const json& node, const std::string& prefix) {
+    if (!node.is_object()) return Settings::IsSecret(prefix) ? json("<hidden>") : node;
+    json out = json::object();
+    for (auto it = node.begin(); it != node.end(); ++it) out[it.key()] = Redacted(*it, Join(prefix, it.key()));
+    return out;
+}
+
+}  // namespace
+
+std::string Settings::DescribeForLog() const { return Redacted(tree, "").dump(); }
+
+namespace {
+
 std::mutex& GlobalMutex() {
     static std::mutex m;
     return m;

@@ -65,6 +65,10 @@ public:
     // The merged tree, for readers that walk a whole section.
     const nlohmann::json& Tree() const { return tree; }
 
+    // The merged tree as one JSON line with every secret value replaced by
+    // "<hidden>": the only form in which settings may be logged.
+    std::string DescribeForLog() const;
+
     // The environment variable that overrides `path`.
     static std::string EnvironmentName(std::string_view path);
     // True for keys whose values must never reach the log.

@@ -136,6 +136,10 @@ TEST(Settings, SecretsNeverReachTheLog) {
     // A broken file whose syntax error sits right inside a secret.
     Settings::FromText(kDefaults, R"({"crypto": {"aesKey": "LeakedNewAesKey1)");
 
+    EngineLog::Write(LogSeverity::Info, s.DescribeForLog());
+    EXPECT_TRUE(log.Contains("\"aesKey\":\"<hidden>\""));
+    EXPECT_TRUE(log.Contains("\"mode\":\"embedded\""));
+
     ASSERT_FALSE(log.Lines().empty());
     for (const auto& secret : secrets) EXPECT_FALSE(AnyLineContains(log, secret)) << secret;
 }
