@@ -28,6 +28,9 @@ public:
             while (!stopping) std::this_thread::sleep_for(5ms);
             res.set_content("late", "text/plain");
         });
+        // Without it the server's split header/body writes meet delayed ACKs
+        // and every answer takes tens of milliseconds.
+        server.set_tcp_nodelay(true);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(1ms);

@@ -58,6 +58,7 @@ public:
             image.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
             res.set_content(ImageCodec::EncodePng(image), "image/png");
         });
+        server.set_tcp_nodelay(true);  // no delayed-ACK stalls between header and body writes
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(1ms);
