@@ -21,7 +21,9 @@ constexpr const char* kProtocols = "http,https";
 // starting requests must not keep shutdown alive forever.
 constexpr int kShutdownRounds = 8;
 
-CURLM* Multi(void* multi) { return static_cast<CURLM*>(multi); }
+CURLM* Multi(void* multi) {
+    return static_cast<CURLM*>(multi);
+}
 
 bool HasSchemeHttp(const std::string& url) {
     auto startsWith = [&](const char* prefix) {
@@ -35,29 +37,39 @@ bool HasSchemeHttp(const std::string& url) {
     return startsWith("http://") || startsWith("https://");
 }
 
-bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos; }
+bool HasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != text.npos;
+}
 
 HttpError MapCurlCode(CURLcode code, bool tooLarge) {
     switch (code) {
-        case CURLE_OK: return HttpError::None;
-        case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
-        case CURLE_FILESIZE_EXCEEDED: return HttpError::TooLarge;
-        case CURLE_WRITE_ERROR: return tooLarge ? HttpError::TooLarge : HttpError::Other;
+        case CURLE_OK:
+            return HttpError::None;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpError::Timeout;
+        case CURLE_FILESIZE_EXCEEDED:
+            return HttpError::TooLarge;
+        case CURLE_WRITE_ERROR:
+            return tooLarge ? HttpError::TooLarge : HttpError::Other;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
         case CURLE_GOT_NOTHING:
-        case CURLE_PARTIAL_FILE: return HttpError::Connect;
+        case CURLE_PARTIAL_FILE:
+            return HttpError::Connect;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
-        case CURLE_SSL_CACERT_BADFILE: return HttpError::Tls;
+        case CURLE_SSL_CACERT_BADFILE:
+            return HttpError::Tls;
         case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_URL_MALFORMAT: return HttpError::InvalidRequest;
-        default: return HttpError::Other;
+        case CURLE_URL_MALFORMAT:
+            return HttpError::InvalidRequest;
+        default:
+            return HttpError::Other;
     }
 }
 
@@ -121,7 +133,8 @@ void HttpClient::GlobalInit() {
     std::call_once(once, [] {
         const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
         if (rc != CURLE_OK) {
-            EngineLog::Write(LogSeverity::Error, std::string("[Http] curl_global_init failed: ") + curl_easy_strerror(rc));
+            EngineLog::Write(LogSeverity::Error,
+                             std::string("[Http] curl_global_init failed: ") + curl_easy_strerror(rc));
         }
     });
 }
@@ -142,7 +155,8 @@ HttpClient::~HttpClient() {
 
 // Builds a GET transfer with the safe defaults. A refused request comes
 // back with `refusal` set and no transfer.
-std::unique_ptr<HttpClient::Request> HttpClient::Prepare(const std::string& url, const RequestOptions& options) {
+std::unique_ptr<HttpClient::Request> HttpClient::Prepare(const std::string& url,
+                                                         const RequestOptions& options) {
     auto request = std::make_unique<Request>();
     request->response.url = url;
     request->maxBytes = options.maxResponseBytes;
@@ -162,7 +176,8 @@ std::unique_ptr<HttpClient::Request> HttpClient::Prepare(const std::string& url,
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOPROXY, kNoProxy);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutSeconds * 1000.0));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(options.connectTimeoutSeconds * 1000.0));
         if (options.timeoutSeconds > 0.0) {
             // At least 1 ms: 0 would mean "no time-out" to curl.
             const long ms = static_cast<long>(options.timeoutSeconds * 1000.0);
@@ -192,14 +207,15 @@ std::unique_ptr<HttpClient::Request> HttpClient::Prepare(const std::string& url,
     return request;
 }
 
-HttpRequestHandle HttpClient::Get(const std::string& url, Completion completion, const RequestOptions& options) {
+HttpRequestHandle HttpClient::Get(const std::string& url, Completion completion,
+                                  const RequestOptions& options) {
     auto request = Prepare(url, options);
     request->completion = std::move(completion);
     return Start(std::move(request));
 }
 
-HttpRequestHandle HttpClient::PostForm(const std::string& url, const HttpFields& fields, Completion completion,
-                                       const RequestOptions& options) {
+HttpRequestHandle HttpClient::PostForm(const std::string& url, const HttpFields& fields,
+                                       Completion completion, const RequestOptions& options) {
     auto request = Prepare(url, options);
     request->completion = std::move(completion);
     if (request->easy) {
@@ -241,7 +257,8 @@ HttpRequestHandle HttpClient::Start(std::unique_ptr<Request> request) {
         index = static_cast<std::uint32_t>(slots.size());
         slots.emplace_back();
     }
-    curl_easy_setopt(request->easy, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
+    curl_easy_setopt(request->easy, CURLOPT_PRIVATE,
+                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)));
     const CURLMcode rc = curl_multi_add_handle(Multi(multi), request->easy);
     Slot& slot = slots[index];
     slot.request = std::move(request);
@@ -260,7 +277,9 @@ HttpClient::Request* HttpClient::Resolve(HttpRequestHandle handle) const {
     return slot.generation == handle.generation ? slot.request.get() : nullptr;
 }
 
-bool HttpClient::IsRunning(HttpRequestHandle handle) const { return Resolve(handle) != nullptr; }
+bool HttpClient::IsRunning(HttpRequestHandle handle) const {
+    return Resolve(handle) != nullptr;
+}
 
 bool HttpClient::Cancel(HttpRequestHandle handle) {
     if (!Resolve(handle)) return false;
@@ -321,7 +340,8 @@ void HttpClient::Deliver() {
             if (request->response.TransportOk()) {
                 std::string why;
                 image = ImageCodec::Decode(request->response.body, &why);
-                if (!image) EngineLog::Write(LogSeverity::Warning, "[Http] " + request->response.url + ": " + why);
+                if (!image)
+                    EngineLog::Write(LogSeverity::Warning, "[Http] " + request->response.url + ": " + why);
             }
             request->imageCompletion(request->response, std::move(image));
         } else if (request->completion) {
@@ -345,10 +365,13 @@ void HttpClient::Shutdown() {
         Deliver();
     }
     if (running > 0 || !finished.empty()) {
-        EngineLog::Write(LogSeverity::Warning, "[Http] shutdown: completions kept starting requests; dropped");
+        EngineLog::Write(LogSeverity::Warning,
+                         "[Http] shutdown: completions kept starting requests; dropped");
     }
 }
 
-std::size_t HttpClient::PendingCount() const { return running + finished.size(); }
+std::size_t HttpClient::PendingCount() const {
+    return running + finished.size();
+}
 
 }  // namespace tumbla

@@ -6,14 +6,22 @@ namespace tumbla {
 
 const char* HttpErrorName(HttpError error) {
     switch (error) {
-        case HttpError::None: return "none";
-        case HttpError::Timeout: return "timeout";
-        case HttpError::TooLarge: return "too large";
-        case HttpError::Cancelled: return "cancelled";
-        case HttpError::Connect: return "connect";
-        case HttpError::Tls: return "tls";
-        case HttpError::InvalidRequest: return "invalid request";
-        case HttpError::Other: return "other";
+        case HttpError::None:
+            return "none";
+        case HttpError::Timeout:
+            return "timeout";
+        case HttpError::TooLarge:
+            return "too large";
+        case HttpError::Cancelled:
+            return "cancelled";
+        case HttpError::Connect:
+            return "connect";
+        case HttpError::Tls:
+            return "tls";
+        case HttpError::InvalidRequest:
+            return "invalid request";
+        case HttpError::Other:
+            return "other";
     }
     return "?";
 }
@@ -23,7 +31,8 @@ const std::string* HttpResponse::Header(std::string_view name) const {
         if (key.size() != name.size()) continue;
         bool same = true;
         for (size_t i = 0; i < key.size() && same; ++i) {
-            same = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same = std::tolower(static_cast<unsigned char>(key[i])) ==
+                   std::tolower(static_cast<unsigned char>(name[i]));
         }
         if (same) return &value;
     }
@@ -35,7 +44,8 @@ std::string UrlEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');

@@ -15,12 +15,12 @@ using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
 // How a request ended, apart from the HTTP status.
 enum class HttpError {
-    None,         // the transfer finished; look at `status`
-    Timeout,      // the time-out, connect time-out or low-speed limit hit
-    TooLarge,     // the body grew past RequestOptions::maxResponseBytes
-    Cancelled,    // Cancel() or client shutdown
-    Connect,      // name not resolved, connection refused or reset
-    Tls,          // certificate or handshake failure
+    None,            // the transfer finished; look at `status`
+    Timeout,         // the time-out, connect time-out or low-speed limit hit
+    TooLarge,        // the body grew past RequestOptions::maxResponseBytes
+    Cancelled,       // Cancel() or client shutdown
+    Connect,         // name not resolved, connection refused or reset
+    Tls,             // certificate or handshake failure
     InvalidRequest,  // refused before sending (bad URL, scheme or header)
     Other,
 };
@@ -50,12 +50,12 @@ struct RequestOptions {
 // copy what you keep.
 struct HttpResponse {
     std::string url;
-    long status = 0;             // HTTP status; 0 when no answer came
+    long status = 0;  // HTTP status; 0 when no answer came
     std::string body;
-    HttpFields headers;          // response headers of the final answer, in order
+    HttpFields headers;  // response headers of the final answer, in order
     HttpError error = HttpError::None;
-    std::string errorText;       // transport error text; empty when error == None
-    double elapsedSeconds = 0.0; // from the call to the end of the transfer
+    std::string errorText;        // transport error text; empty when error == None
+    double elapsedSeconds = 0.0;  // from the call to the end of the transfer
 
     // No transport error (any status).
     bool TransportOk() const { return error == HttpError::None; }

@@ -6,9 +6,10 @@ namespace tumbla {
 
 AppLifecycle::ListenerId AppLifecycle::Add(Listener listener) {
     listener.id = nextId++;
-    auto at = std::upper_bound(listeners.begin(), listeners.end(), listener, [](const Listener& a, const Listener& b) {
-        return a.order < b.order || (a.order == b.order && a.id < b.id);
-    });
+    auto at = std::upper_bound(listeners.begin(), listeners.end(), listener,
+                               [](const Listener& a, const Listener& b) {
+                                   return a.order < b.order || (a.order == b.order && a.id < b.id);
+                               });
     const ListenerId id = listener.id;
     listeners.insert(at, std::move(listener));
     return id;
@@ -23,7 +24,8 @@ AppLifecycle::ListenerId AppLifecycle::AddQuitListener(int order, QuitListener l
 }
 
 bool AppLifecycle::Remove(ListenerId id) {
-    auto it = std::find_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; });
+    auto it =
+        std::find_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; });
     if (it == listeners.end()) return false;
     listeners.erase(it);
     return true;
@@ -37,7 +39,8 @@ void AppLifecycle::Notify(Call call) {
     ids.reserve(listeners.size());
     for (const auto& l : listeners) ids.push_back(l.id);
     for (ListenerId id : ids) {
-        auto it = std::find_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; });
+        auto it =
+            std::find_if(listeners.begin(), listeners.end(), [id](const Listener& l) { return l.id == id; });
         if (it == listeners.end()) continue;
         // Copied: the listener may remove itself while it runs.
         Listener current = *it;

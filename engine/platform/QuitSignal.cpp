@@ -45,10 +45,14 @@ void QuitSignal::Uninstall() {
     installed = false;
 }
 
-bool QuitSignal::QuitRequested() { return quitSignal.load() != 0 || quitFromCode.load(); }
+bool QuitSignal::QuitRequested() {
+    return quitSignal.load() != 0 || quitFromCode.load();
+}
 
 // Not a signal: a SIGTERM arriving after it still gets the orderly quit.
-void QuitSignal::RequestQuit() { quitFromCode.store(true); }
+void QuitSignal::RequestQuit() {
+    quitFromCode.store(true);
+}
 
 void QuitSignal::Reset() {
     quitSignal.store(0);

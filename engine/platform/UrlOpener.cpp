@@ -28,14 +28,17 @@ std::string& Program() {
     return program;
 }
 
-void Log(LogSeverity severity, const std::string& text) { EngineLog::Write(severity, "[UrlOpener] " + text); }
+void Log(LogSeverity severity, const std::string& text) {
+    EngineLog::Write(severity, "[UrlOpener] " + text);
+}
 
 // The lower-cased scheme (text before the first ':'), empty when none.
 std::string SchemeOf(std::string_view url) {
     const size_t colon = url.find(':');
     if (colon == std::string_view::npos) return {};
     std::string scheme;
-    for (char c : url.substr(0, colon)) scheme.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    for (char c : url.substr(0, colon))
+        scheme.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return scheme;
 }
 
@@ -43,8 +46,8 @@ std::string Encode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out.push_back(static_cast<char>(c));
         } else {
             out.push_back('%');
@@ -59,8 +62,9 @@ std::string Encode(std::string_view text) {
 
 OpenResult UrlOpener::OpenUrl(std::string_view url) {
     const std::string scheme = SchemeOf(url);
-    const bool webOrMail = (scheme == "http" || scheme == "https") ? url.substr(scheme.size()).rfind("://", 0) == 0
-                                                                    : scheme == "mailto";
+    const bool webOrMail = (scheme == "http" || scheme == "https")
+                               ? url.substr(scheme.size()).rfind("://", 0) == 0
+                               : scheme == "mailto";
     if (!webOrMail || url.find('\0') != std::string_view::npos) {
         Log(LogSeverity::Warning, "refused to open an address with scheme \"" + scheme + "\"");
         return OpenResult::Refused;
@@ -98,7 +102,8 @@ OpenResult UrlOpener::OpenUrl(std::string_view url) {
 OpenResult UrlOpener::OpenMail(std::string_view address, std::string_view subject, std::string_view body) {
     std::string url = "mailto:" + Encode(address);
     // '@' stays readable: it is allowed in the address part of a mailto.
-    for (size_t at = url.find("%40"); at != std::string::npos; at = url.find("%40", at)) url.replace(at, 3, "@");
+    for (size_t at = url.find("%40"); at != std::string::npos; at = url.find("%40", at))
+        url.replace(at, 3, "@");
     char separator = '?';
     if (!subject.empty()) {
         url += separator + std::string("subject=") + Encode(subject);
@@ -113,6 +118,8 @@ void UrlOpener::SetProgram(std::string program) {
     Program() = std::move(program);
 }
 
-void UrlOpener::ResetProgram() { SetProgram(kDefaultProgram); }
+void UrlOpener::ResetProgram() {
+    SetProgram(kDefaultProgram);
+}
 
 }  // namespace tumbla

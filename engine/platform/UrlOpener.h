@@ -26,7 +26,8 @@ public:
 
     // Builds "mailto:address?subject=...&body=..." (percent-encoded) and
     // opens it. Empty subject/body are left out.
-    static OpenResult OpenMail(std::string_view address, std::string_view subject = {}, std::string_view body = {});
+    static OpenResult OpenMail(std::string_view address, std::string_view subject = {},
+                               std::string_view body = {});
 
     // The opener program, looked up on PATH unless it contains a '/'.
     // Tests point it at a script so nothing real opens.

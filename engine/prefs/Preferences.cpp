@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kTag = "[Prefs] ";
 
-void LogError(const std::string& text) { EngineLog::Write(LogSeverity::Error, kTag + text); }
+void LogError(const std::string& text) {
+    EngineLog::Write(LogSeverity::Error, kTag + text);
+}
 
 // One statement, finalised with its owner.
 struct Stmt {
@@ -74,7 +76,9 @@ std::unique_ptr<Preferences> Preferences::Open(const std::string& path) {
     return prefs;
 }
 
-Preferences::~Preferences() { Close(); }
+Preferences::~Preferences() {
+    Close();
+}
 
 void Preferences::Close() {
     stmts.reset();
@@ -86,8 +90,8 @@ void Preferences::Close() {
 // "corrupt:" when the file exists but is not a usable database.
 bool Preferences::OpenFile(const std::string& file, std::string& error) {
     path = file;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         return false;
@@ -209,8 +213,12 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
     return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 1))) : std::string();
 }
 
-bool Preferences::SetInt(std::string_view key, std::int32_t value) { return Write(key, Kind::Int, &value); }
-bool Preferences::SetFloat(std::string_view key, float value) { return Write(key, Kind::Float, &value); }
+bool Preferences::SetInt(std::string_view key, std::int32_t value) {
+    return Write(key, Kind::Int, &value);
+}
+bool Preferences::SetFloat(std::string_view key, float value) {
+    return Write(key, Kind::Float, &value);
+}
 bool Preferences::SetString(std::string_view key, std::string_view value) {
     return Write(key, Kind::String, &value);
 }
@@ -223,8 +231,12 @@ bool Preferences::Write(std::string_view key, Kind kind, const void* value) {
     BindKey(stmt, key);
     sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
     switch (kind) {
-        case Kind::Int: sqlite3_bind_int64(stmt, 3, *static_cast<const std::int32_t*>(value)); break;
-        case Kind::Float: sqlite3_bind_double(stmt, 3, *static_cast<const float*>(value)); break;
+        case Kind::Int:
+            sqlite3_bind_int64(stmt, 3, *static_cast<const std::int32_t*>(value));
+            break;
+        case Kind::Float:
+            sqlite3_bind_double(stmt, 3, *static_cast<const float*>(value));
+            break;
         case Kind::String: {
             const auto& text = *static_cast<const std::string_view*>(value);
             sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);

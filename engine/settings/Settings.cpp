@@ -16,8 +16,12 @@ using nlohmann::json;
 
 constexpr const char* kTag = "[Settings] ";
 
-void Warn(const std::string& text) { EngineLog::Write(LogSeverity::Warning, kTag + text); }
-void Error(const std::string& text) { EngineLog::Write(LogSeverity::Error, kTag + text); }
+void Warn(const std::string& text) {
+    EngineLog::Write(LogSeverity::Warning, kTag + text);
+}
+void Error(const std::string& text) {
+    EngineLog::Write(LogSeverity::Error, kTag + text);
+}
 
 struct TooDeep {};
 
@@ -28,15 +32,17 @@ bool SameKind(const json& def, const json& value) {
     if (def.is_number()) return value.is_number_integer() || value.is_number_unsigned();
     if (def.is_array()) {
         if (!value.is_array()) return false;
-        const bool stringList = !def.empty() && std::all_of(def.begin(), def.end(), [](const json& e) {
-            return e.is_string();
-        });
-        return !stringList || std::all_of(value.begin(), value.end(), [](const json& e) { return e.is_string(); });
+        const bool stringList =
+            !def.empty() && std::all_of(def.begin(), def.end(), [](const json& e) { return e.is_string(); });
+        return !stringList ||
+               std::all_of(value.begin(), value.end(), [](const json& e) { return e.is_string(); });
     }
     return def.type() == value.type();
 }
 
-std::string Join(const std::string& prefix, const std::string& key) { return prefix.empty() ? key : prefix + "." + key; }
+std::string Join(const std::string& prefix, const std::string& key) {
+    return prefix.empty() ? key : prefix + "." + key;
+}
 
 }  // namespace
 
@@ -96,7 +102,8 @@ Settings Settings::FromText(std::string_view defaultsText, std::string_view over
     std::string error;
     auto defaults = ParseJsonLimited(defaultsText, &error);
     if (!defaults || !defaults->is_object()) {
-        Error("default settings do not parse as a JSON object" + (error.empty() ? std::string() : ": " + error));
+        Error("default settings do not parse as a JSON object" +
+              (error.empty() ? std::string() : ": " + error));
         return settings;
     }
     settings.tree = *defaults;
@@ -104,7 +111,8 @@ Settings Settings::FromText(std::string_view defaultsText, std::string_view over
         error.clear();
         auto overrides = ParseJsonLimited(overrideText, &error);
         if (!overrides || !overrides->is_object()) {
-            Error("settings file ignored, it is not a JSON object" + (error.empty() ? std::string() : ": " + error));
+            Error("settings file ignored, it is not a JSON object" +
+                  (error.empty() ? std::string() : ": " + error));
         } else {
             settings.MergeFile(*overrides, *defaults, "", settings.tree, "settings file");
         }
@@ -133,7 +141,8 @@ void Settings::MergeFile(const json& overrides, const json& defaults, const std:
             continue;
         }
         if (!SameKind(*def, *it)) {
-            Warn(source + ": \"" + path + "\" must be " + def->type_name() + ", got " + it->type_name() + "; ignored");
+            Warn(source + ": \"" + path + "\" must be " + def->type_name() + ", got " + it->type_name() +
+                 "; ignored");
             continue;
         }
         target[it.key()] = *it;
@@ -154,7 +163,9 @@ const json* Settings::Find(std::string_view path) const {
     }
 }
 
-bool Settings::Has(std::string_view path) const { return Find(path) != nullptr; }
+bool Settings::Has(std::string_view path) const {
+    return Find(path) != nullptr;
+}
 
 namespace {
 
@@ -232,13 +243,16 @@ namespace {
 json Redacted(const json& node, const std::string& prefix) {
     if (!node.is_object()) return Settings::IsSecret(prefix) ? json("<hidden>") : node;
     json out = json::object();
-    for (auto it = node.begin(); it != node.end(); ++it) out[it.key()] = Redacted(*it, Join(prefix, it.key()));
+    for (auto it = node.begin(); it != node.end(); ++it)
+        out[it.key()] = Redacted(*it, Join(prefix, it.key()));
     return out;
 }
 
 }  // namespace
 
-std::string Settings::DescribeForLog() const { return Redacted(tree, "").dump(); }
+std::string Settings::DescribeForLog() const {
+    return Redacted(tree, "").dump();
+}
 
 namespace {
 

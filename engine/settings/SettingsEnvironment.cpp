@@ -78,13 +78,16 @@ void Walk(json& node, const std::string& prefix, const Settings::Environment& en
         } else {
             // The rejected text is not repeated: it may be a key.
             EngineLog::Write(LogSeverity::Warning, "[Settings] " + name + " is not a valid " +
-                                                       std::string(it->type_name()) + " for " + path + "; ignored");
+                                                       std::string(it->type_name()) + " for " + path +
+                                                       "; ignored");
         }
     }
 }
 
 }  // namespace
 
-void Settings::ApplyEnvironment(const Environment& environment) { Walk(tree, "", environment); }
+void Settings::ApplyEnvironment(const Environment& environment) {
+    Walk(tree, "", environment);
+}
 
 }  // namespace tumbla

@@ -41,16 +41,18 @@ public:
             res.set_content(std::string(300000, 'b'), "application/octet-stream");
         });
         server.Get("/bigchunked", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
-                if (offset >= 300000) {
-                    sink.done();
-                    return true;
-                }
-                const std::string chunk(10000, 'c');
-                return sink.write(chunk.data(), chunk.size());
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [](size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= 300000) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 const std::string chunk(10000, 'c');
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
         });
-        server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        server.Get("/redirect",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         server.Get("/image", [](const httplib::Request&, httplib::Response& res) {
             Image image;
             image.width = 2;
@@ -68,7 +70,9 @@ public:
         server.stop();
         thread.join();
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
 private:
     httplib::Server server;
@@ -271,7 +275,8 @@ TEST(HttpClient, TransportFailuresAndRefusalsEndInTheFailureBranch) {
         return std::all_of(results.begin(), results.end(), [](const Result& r) { return r.called; });
     });
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(results[i].response.error, cases[i].expected) << cases[i].url << ": " << results[i].response.errorText;
+        EXPECT_EQ(results[i].response.error, cases[i].expected)
+            << cases[i].url << ": " << results[i].response.errorText;
         EXPECT_FALSE(results[i].response.Succeeded());
         EXPECT_FALSE(results[i].response.errorText.empty());
     }

@@ -91,9 +91,11 @@ TEST(UrlOpener, MissingOpenerIsALogLineAndNothingElse) {
 
 TEST(UrlOpener, MailIsOpenedAsAnEncodedMailtoAddress) {
     FakeOpener opener;
-    ASSERT_EQ(UrlOpener::OpenMail("support@tumbla.invalid", "Hi & bye", "line 1\nline 2?"), OpenResult::Started);
+    ASSERT_EQ(UrlOpener::OpenMail("support@tumbla.invalid", "Hi & bye", "line 1\nline 2?"),
+              OpenResult::Started);
     EXPECT_EQ(opener.Lines(1),
-              std::vector<std::string>{"1|mailto:support@tumbla.invalid?subject=Hi%20%26%20bye&body=line%201%0Aline%202%3F"});
+              std::vector<std::string>{
+                  "1|mailto:support@tumbla.invalid?subject=Hi%20%26%20bye&body=line%201%0Aline%202%3F"});
 }
 
 }  // namespace tumbla

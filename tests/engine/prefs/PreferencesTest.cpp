@@ -15,7 +15,9 @@
 namespace tumbla {
 namespace {
 
-std::string StorePath(const test::TempDir& dir) { return (dir.Path() / "prefs.sqlite3").string(); }
+std::string StorePath(const test::TempDir& dir) {
+    return (dir.Path() / "prefs.sqlite3").string();
+}
 
 }  // namespace
 

@@ -48,10 +48,10 @@ TEST(Settings, EnvironmentBeatsFileWhichBeatsDefaults) {
                                              {"TUMBLA_NETTIME_SITES", "http://a/, http://b/"},
                                              {"TUMBLA_SDK_ENABLED", "no"},
                                              {"TUMBLA_NETTIME_TIMEOUTSECONDS", "7"}}));
-    EXPECT_EQ(s.GetString("backend.mode"), "offline");                      // env over file
-    EXPECT_EQ(s.GetInt("backend.embeddedPort"), 5000);                      // file over default
+    EXPECT_EQ(s.GetString("backend.mode"), "offline");                        // env over file
+    EXPECT_EQ(s.GetInt("backend.embeddedPort"), 5000);                        // file over default
     EXPECT_EQ(s.GetString("backend.gameBaseUrl"), "http://127.0.0.1:1/api");  // default
-    EXPECT_DOUBLE_EQ(s.GetDouble("sdk.adFillRate"), 1.0);                   // integer where a float is expected
+    EXPECT_DOUBLE_EQ(s.GetDouble("sdk.adFillRate"), 1.0);  // integer where a float is expected
     EXPECT_EQ(s.GetStringList("netTime.sites"), (std::vector<std::string>{"http://a/", "http://b/"}));
     EXPECT_FALSE(s.GetBool("sdk.enabled", true));
     EXPECT_EQ(s.GetInt("netTime.timeoutSeconds"), 7);
@@ -67,7 +67,8 @@ TEST(Settings, EnvironmentNamesFollowTheDottedPath) {
 
 TEST(Settings, MistypedOrUnknownOverridesAreIgnoredWithAWarning) {
     test::LogCapture log;
-    const char* file = R"({"backend": {"embeddedPort": "not a number", "extra": 1}, "newSection": {}, "netTime": 5})";
+    const char* file =
+        R"({"backend": {"embeddedPort": "not a number", "extra": 1}, "newSection": {}, "netTime": 5})";
     Settings s = Settings::FromText(kDefaults, file, FakeEnv({{"TUMBLA_BACKEND_EMBEDDEDPORT", "12ab"}}));
     EXPECT_EQ(s.GetInt("backend.embeddedPort"), 0);
     EXPECT_FALSE(s.Has("backend.extra"));
@@ -112,7 +113,8 @@ TEST(Settings, BadOverrideFileLeavesTheDefaults) {
 TEST(Settings, LoadUsesTheShippedDefaultsAndTheDataFolderFile) {
     test::TempDir dir;
     UseBuiltAssets();
-    ASSERT_TRUE(AtomicFile::Write(Paths::DataPath() + "settings.json", R"({"support": {"email": "qa@x.invalid"}})"));
+    ASSERT_TRUE(
+        AtomicFile::Write(Paths::DataPath() + "settings.json", R"({"support": {"email": "qa@x.invalid"}})"));
     Settings s = Settings::Load();
     EXPECT_EQ(s.GetString("support.email"), "qa@x.invalid");
     EXPECT_EQ(s.GetString("crypto.aesKey").size(), 16u);
@@ -120,8 +122,13 @@ TEST(Settings, LoadUsesTheShippedDefaultsAndTheDataFolderFile) {
 }
 
 TEST(Settings, SecretsNeverReachTheLog) {
-    const std::vector<std::string> secrets = {"DefaultAesKey001", "DefaultAesIv0001", "DefaultOfferKey",
-                                              "LeakedNewAesKey1", "WrongTypeSecret", "EnvAesKeyValue01", "77112"};
+    const std::vector<std::string> secrets = {"DefaultAesKey001",
+                                              "DefaultAesIv0001",
+                                              "DefaultOfferKey",
+                                              "LeakedNewAesKey1",
+                                              "WrongTypeSecret",
+                                              "EnvAesKeyValue01",
+                                              "77112"};
     test::LogCapture log;
     log.Expect("settings file ignored");
     const std::string file = R"({"crypto": {"aesKey": ["WrongTypeSecret"], "aesKeyOld": "LeakedNewAesKey1",
@@ -145,8 +152,8 @@ TEST(Settings, SecretsNeverReachTheLog) {
 }
 
 TEST(Settings, SecretKeysAreRecognisedByNameAndSection) {
-    for (const char* path : {"crypto.anything", "sdk.attributionDevKey", "devserver.operatorToken", "x.clientSecret",
-                             "crypto", "a.AESIV", "db.Password"}) {
+    for (const char* path : {"crypto.anything", "sdk.attributionDevKey", "devserver.operatorToken",
+                             "x.clientSecret", "crypto", "a.AESIV", "db.Password"}) {
         EXPECT_TRUE(Settings::IsSecret(path)) << path;
     }
     for (const char* path : {"backend.mode", "support.email", "netTime.sites", "sdk.adFillRate"}) {
