@@ -262,6 +262,7 @@ TEST(HttpClient, TransportFailuresAndRefusalsEndInTheFailureBranch) {
         {"http://127.0.0.1:1/closed-port", {}, HttpError::Connect},
         {"file:///etc/passwd", {}, HttpError::InvalidRequest},
         {"gopher://127.0.0.1/", {}, HttpError::InvalidRequest},
+        {"http://127.0.0.1:1/a\r\nX-Injected: 1", {}, HttpError::InvalidRequest},
         {"http://127.0.0.1:1/", {{"X-Evil", "a\r\nInjected: 1"}}, HttpError::InvalidRequest},
         {"http://127.0.0.1:1/", {{"Bad:Name", "v"}}, HttpError::InvalidRequest},
     };
