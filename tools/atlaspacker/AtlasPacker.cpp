@@ -65,10 +65,15 @@ std::string ReadText(const fs::path& path) {
 
 // Reads `count` numbers from the attribute `name="..."` of the SVG text.
 bool ReadAttribute(const std::string& svg, const std::string& name, double* out, int count) {
+    char quote = '"';
     size_t at = svg.find(name + "=\"");
+    if (at == std::string::npos) {
+        quote = '\'';
+        at = svg.find(name + "='");
+    }
     if (at == std::string::npos) return false;
     size_t begin = at + name.size() + 2;
-    size_t end = svg.find('"', begin);
+    size_t end = svg.find(quote, begin);
     std::istringstream in(svg.substr(begin, end - begin));
     for (int i = 0; i < count; ++i)
         if (!(in >> out[i])) throw std::runtime_error("attribute " + name + " needs " + std::to_string(count) + " numbers");
