@@ -10,6 +10,7 @@
 #include "engine/assets/SpriteAtlas.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/image/ImageCodec.h"
+#include "engine/assets/TestBuiltAssets.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
