@@ -62,7 +62,7 @@ ImagePtr TPAtlasManager::GetTexture(const std::string& abname, const std::string
     const std::string folder = Lower(abname);
     auto it = mPureTexMap.find(folder);
     if (it == mPureTexMap.end()) {
-        if (!LoadTexture(folder)) return nullptr;
+        if (!LoadTexture(abname)) return nullptr;
         it = mPureTexMap.find(folder);
     }
     auto tex = it->second.find(texName);
