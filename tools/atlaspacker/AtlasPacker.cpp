@@ -280,6 +280,11 @@ void WriteContactSheet(const std::vector<AtlasPages>& atlases, const fs::path& p
 
 }  // namespace
 
+// Text in SVGs goes through pango and fontconfig, which keep their font cache
+// for the life of the process; in sanitizer builds that cache would be
+// reported as a leak at exit and fail the build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
         std::cerr << "usage: atlaspacker <sprite-root> <output-folder> [contact-sheet.png]\n";
