@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "engine/assets/TestBuiltAssets.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/assets/TestBuiltAssets.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -86,6 +89,27 @@ TEST_F(AudioFixture, DummyDeviceOpensAndTracksPlayPauseStop) {
     source.Stop();
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(Audio::ActiveVoices(), 0);
+}
+
+TEST_F(AudioFixture, DeviceCaptureRecordsWhatSdlMixerPlaysAtTheSourceVolume) {
+    ASSERT_EQ(Audio::Open({AudioMode::Device}), AudioMode::Device);
+    AudioSource source;
+    source.SetClip(Audio::LoadClip("sounds/dc"));
+    source.SetLoop(true);
+    source.SetVolume(0.5f);
+    Audio::BeginCapture();
+    source.Play();
+    // The dummy driver mixes on its own thread in real time: wait (bounded)
+    // until a buffer with the clip in it has gone by.
+    std::vector<std::int16_t> mix;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        mix = Audio::EndCapture();
+        if (std::count(mix.begin(), mix.end(), 5000) > 0) break;
+        Audio::BeginCapture();
+    }
+    EXPECT_GT(std::count(mix.begin(), mix.end(), 5000), 0) << "10000 at half volume";
+    EXPECT_EQ(std::count_if(mix.begin(), mix.end(), [](std::int16_t v) { return v != 0 && v != 5000; }), 0);
 }
 
 TEST_F(AudioFixture, OneShotShowsInTheRenderAtItsVolumeForExactlyItsLength) {
