@@ -41,15 +41,16 @@ FontLookup Fonts::Find(FontFace face) {
     FontSource source = SourceOf(face);
     if (const char* dir = std::getenv("TUMBLA_FONT_DIR"); dir && *dir) {
         for (const std::string& file : source.files) {
-            std::string candidate = (std::filesystem::path(dir) / std::filesystem::path(file).filename()).string();
+            std::string candidate =
+                (std::filesystem::path(dir) / std::filesystem::path(file).filename()).string();
             if (IsFile(candidate)) return {candidate, {}};
         }
     }
     for (const std::string& file : source.files)
         if (IsFile(file)) return {file, {}};
     FontLookup miss;
-    miss.error = "[Fonts] missing font " + source.files.front() + ": install the Debian package " + source.package +
-                 " (or put the file in $TUMBLA_FONT_DIR)";
+    miss.error = "[Fonts] missing font " + source.files.front() + ": install the Debian package " +
+                 source.package + " (or put the file in $TUMBLA_FONT_DIR)";
     EngineLog::Write(LogSeverity::Error, miss.error);
     return miss;
 }

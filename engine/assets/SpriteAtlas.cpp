@@ -33,8 +33,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view atlasName, std::
         return nullptr;
     }
     nlohmann::json index = nlohmann::json::parse(*text, nullptr, false);
-    if (index.is_discarded() || !index.is_object() || !index.contains("pages") || !index["pages"].is_array() ||
-        !index.contains("sprites") || !index["sprites"].is_object()) {
+    if (index.is_discarded() || !index.is_object() || !index.contains("pages") ||
+        !index["pages"].is_array() || !index.contains("sprites") || !index["sprites"].is_object()) {
         Fail(error, *indexPath + " is not an atlas index");
         return nullptr;
     }
@@ -66,7 +66,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view atlasName, std::
             sprite->name = spriteName;
             size_t page = entry.at("page").get<size_t>();
             const auto& rect = entry.at("rect");
-            sprite->rect = {rect.at(0).get<int>(), rect.at(1).get<int>(), rect.at(2).get<int>(), rect.at(3).get<int>()};
+            sprite->rect = {rect.at(0).get<int>(), rect.at(1).get<int>(), rect.at(2).get<int>(),
+                            rect.at(3).get<int>()};
             if (page >= atlas->pages.size()) throw std::out_of_range("page out of range");
             const Image& image = *atlas->pages[page];
             const PixelRect& r = sprite->rect;
@@ -74,7 +75,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(std::string_view atlasName, std::
                 r.y + r.height > image.height)
                 throw std::out_of_range("rect outside its page");
             sprite->texture = atlas->pages[page];
-            if (entry.contains("pivot")) sprite->pivot = {entry["pivot"].at(0).get<float>(), entry["pivot"].at(1).get<float>()};
+            if (entry.contains("pivot"))
+                sprite->pivot = {entry["pivot"].at(0).get<float>(), entry["pivot"].at(1).get<float>()};
             if (entry.contains("border"))
                 sprite->border = {entry["border"].at(0).get<float>(), entry["border"].at(1).get<float>(),
                                   entry["border"].at(2).get<float>(), entry["border"].at(3).get<float>()};

@@ -36,7 +36,7 @@ struct State {
     bool sdlAudioInit = false;
     std::array<Voice, Voices::kCount> voices;
     std::map<std::string, AudioClipPtr, std::less<>> clips;
-    std::set<std::string, std::less<>> missing;  // names already reported
+    std::set<std::string, std::less<>> missing;     // names already reported
     std::map<const AudioClip*, Mix_Chunk*> chunks;  // Device: SDL_mixer views of our PCM
     float busVolume[2] = {1.0f, 1.0f};
     bool muted = false;
@@ -117,7 +117,8 @@ void MixOffline(std::size_t frames) {
     }
     if (!mix.empty()) {
         s.capture.reserve(s.capture.size() + mix.size());
-        for (std::int32_t m : mix) s.capture.push_back(static_cast<std::int16_t>(std::clamp(m, -32768, 32767)));
+        for (std::int32_t m : mix)
+            s.capture.push_back(static_cast<std::int16_t>(std::clamp(m, -32768, 32767)));
     }
 }
 
@@ -141,15 +142,18 @@ AudioMode Audio::Open(const AudioOptions& options) {
     if (s.mode != AudioMode::Device) return s.mode;
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        EngineLog::Write(LogSeverity::Warning, std::string("[Audio] no audio device, running silent: ") + SDL_GetError());
+        EngineLog::Write(LogSeverity::Warning,
+                         std::string("[Audio] no audio device, running silent: ") + SDL_GetError());
         s.mode = AudioMode::Silent;
         return s.mode;
     }
     s.sdlAudioInit = true;
     // No allowed changes: SDL converts to the device, and our clips (44.1 kHz
     // 16-bit stereo) can be handed to SDL_mixer as they are.
-    if (Mix_OpenAudioDevice(AudioClip::kRate, AUDIO_S16SYS, AudioClip::kChannels, options.bufferFrames, nullptr, 0) != 0) {
-        EngineLog::Write(LogSeverity::Warning, std::string("[Audio] no audio device, running silent: ") + Mix_GetError());
+    if (Mix_OpenAudioDevice(AudioClip::kRate, AUDIO_S16SYS, AudioClip::kChannels, options.bufferFrames,
+                            nullptr, 0) != 0) {
+        EngineLog::Write(LogSeverity::Warning,
+                         std::string("[Audio] no audio device, running silent: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.sdlAudioInit = false;
         s.mode = AudioMode::Silent;
@@ -187,8 +191,12 @@ void Audio::Close() {
     s.open = false;
 }
 
-AudioMode Audio::Mode() { return S().mode; }
-bool Audio::IsOpen() { return S().open; }
+AudioMode Audio::Mode() {
+    return S().mode;
+}
+bool Audio::IsOpen() {
+    return S().open;
+}
 
 AudioClipPtr Audio::LoadClip(std::string_view resourceName) {
     State& s = S();
@@ -199,7 +207,8 @@ AudioClipPtr Audio::LoadClip(std::string_view resourceName) {
     AudioClipPtr clip = path ? AudioClip::LoadWav(*path, std::string(resourceName), &error) : nullptr;
     if (!clip) {
         if (s.missing.emplace(resourceName).second)
-            EngineLog::Write(LogSeverity::Warning, "[Audio] cannot load clip " + std::string(resourceName) + ": " + error);
+            EngineLog::Write(LogSeverity::Warning,
+                             "[Audio] cannot load clip " + std::string(resourceName) + ": " + error);
         return nullptr;
     }
     s.clips.emplace(std::string(resourceName), clip);
@@ -225,7 +234,9 @@ void Audio::SetBusVolume(AudioBus bus, float volume) {
         if (S().voices[i].active) ApplyDeviceVolume(i);
 }
 
-float Audio::BusVolume(AudioBus bus) { return S().busVolume[static_cast<int>(bus)]; }
+float Audio::BusVolume(AudioBus bus) {
+    return S().busVolume[static_cast<int>(bus)];
+}
 
 void Audio::SetMuted(bool muted) {
     S().muted = muted;
@@ -233,11 +244,14 @@ void Audio::SetMuted(bool muted) {
         if (S().voices[i].active) ApplyDeviceVolume(i);
 }
 
-bool Audio::Muted() { return S().muted; }
+bool Audio::Muted() {
+    return S().muted;
+}
 
 int Audio::ActiveVoices() {
     Update(0);
-    return static_cast<int>(std::count_if(S().voices.begin(), S().voices.end(), [](const Voice& v) { return v.active; }));
+    return static_cast<int>(
+        std::count_if(S().voices.begin(), S().voices.end(), [](const Voice& v) { return v.active; }));
 }
 
 void Audio::BeginCapture() {
@@ -299,7 +313,8 @@ VoiceHandle Voices::Start(const VoiceStart& start) {
         if (s.mode == AudioMode::Device) {
             ApplyDeviceVolume(i);
             if (Mix_PlayChannel(i, ChunkFor(start.clip), start.loop ? -1 : 0) < 0) {
-                EngineLog::Write(LogSeverity::Warning, std::string("[Audio] cannot play ") + start.clip->name + ": " + Mix_GetError());
+                EngineLog::Write(LogSeverity::Warning, std::string("[Audio] cannot play ") +
+                                                           start.clip->name + ": " + Mix_GetError());
                 Release(v);
                 return {};
             }
@@ -331,12 +346,16 @@ void Voices::SetPaused(VoiceHandle h, bool paused) {
     if (!Alive(h)) return;
     S().voices[h.index].paused = paused;
     if (S().mode == AudioMode::Device) {
-        if (paused) Mix_Pause(h.index);
-        else Mix_Resume(h.index);
+        if (paused)
+            Mix_Pause(h.index);
+        else
+            Mix_Resume(h.index);
     }
 }
 
-bool Voices::Paused(VoiceHandle h) { return Alive(h) && S().voices[h.index].paused; }
+bool Voices::Paused(VoiceHandle h) {
+    return Alive(h) && S().voices[h.index].paused;
+}
 
 void Voices::SetVolume(VoiceHandle h, float volume) {
     if (!Alive(h)) return;

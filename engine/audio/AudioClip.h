@@ -10,11 +10,11 @@
 namespace tumbla {
 
 struct AudioClip {
-    static constexpr int kRate = 44100;    // frames per second
-    static constexpr int kChannels = 2;    // interleaved left, right
+    static constexpr int kRate = 44100;  // frames per second
+    static constexpr int kChannels = 2;  // interleaved left, right
 
-    std::string name;                 // resource name, "sounds/getscore"
-    std::vector<std::int16_t> pcm;    // Frames() * kChannels samples
+    std::string name;               // resource name, "sounds/getscore"
+    std::vector<std::int16_t> pcm;  // Frames() * kChannels samples
 
     std::size_t Frames() const { return pcm.size() / kChannels; }
     double Length() const { return static_cast<double>(Frames()) / kRate; }

@@ -6,7 +6,9 @@ namespace tumbla {
 
 AudioSource::AudioSource(AudioBus bus) : bus(bus) {}
 
-AudioSource::~AudioSource() { Stop(); }
+AudioSource::~AudioSource() {
+    Stop();
+}
 
 void AudioSource::SetClip(AudioClipPtr newClip) {
     if (newClip == clip) return;
@@ -16,7 +18,9 @@ void AudioSource::SetClip(AudioClipPtr newClip) {
     clip = std::move(newClip);
 }
 
-void AudioSource::SetLoop(bool value) { loop = value; }
+void AudioSource::SetLoop(bool value) {
+    loop = value;
+}
 
 void AudioSource::SetVolume(float value) {
     volume = std::clamp(value, 0.0f, 1.0f);
@@ -58,13 +62,18 @@ void AudioSource::UnPause() {
     for (VoiceHandle h : oneShots) Voices::SetPaused(h, false);
 }
 
-bool AudioSource::IsPlaying() const { return Voices::Alive(main) && !paused; }
+bool AudioSource::IsPlaying() const {
+    return Voices::Alive(main) && !paused;
+}
 
-bool AudioSource::IsPaused() const { return Voices::Alive(main) && paused; }
+bool AudioSource::IsPaused() const {
+    return Voices::Alive(main) && paused;
+}
 
 void AudioSource::ForgetFinishedOneShots() {
-    oneShots.erase(std::remove_if(oneShots.begin(), oneShots.end(), [](VoiceHandle h) { return !Voices::Alive(h); }),
-                   oneShots.end());
+    oneShots.erase(
+        std::remove_if(oneShots.begin(), oneShots.end(), [](VoiceHandle h) { return !Voices::Alive(h); }),
+        oneShots.end());
 }
 
 }  // namespace tumbla

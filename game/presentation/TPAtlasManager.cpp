@@ -11,17 +11,21 @@ namespace {
 
 // These lines go straight to the engine console with the manager's own
 // prefix. TODO: route through the game's Log facade once it exists.
-void AtlasLog(LogSeverity severity, const std::string& line) { EngineLog::Write(severity, line); }
+void AtlasLog(LogSeverity severity, const std::string& line) {
+    EngineLog::Write(severity, line);
+}
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
 }  // namespace
 
 TPAtlasManager::TPAtlasManager()
-    : TPAtlasManager([](const std::string& path, std::string* error) { return SpriteAtlas::Load(path, error); }) {}
+    : TPAtlasManager(
+          [](const std::string& path, std::string* error) { return SpriteAtlas::Load(path, error); }) {}
 
 TPAtlasManager::TPAtlasManager(AtlasLoader atlasLoader) : loader(std::move(atlasLoader)) {}
 
@@ -35,7 +39,8 @@ SpritePtr TPAtlasManager::GetSprite(const std::string& path, const std::string& 
     }
     SpritePtr sprite = atlas->GetSprite(sprName);
     if (!sprite)
-        AtlasLog(LogSeverity::Error, "[TPAtlasManager] GetSprteError:" + path + ", " + sprName + " (no such sprite)");
+        AtlasLog(LogSeverity::Error,
+                 "[TPAtlasManager] GetSprteError:" + path + ", " + sprName + " (no such sprite)");
     mSptMap.emplace(key, sprite);
     return sprite;
 }
@@ -56,7 +61,9 @@ void TPAtlasManager::UnloadAtlas(const std::string& path) {
     if (mAtlasMap.erase(path) == 0) AtlasLog(LogSeverity::Warning, "can not find " + path + " to be unload");
 }
 
-void TPAtlasManager::UnloadAllAtlas() { mAtlasMap.clear(); }
+void TPAtlasManager::UnloadAllAtlas() {
+    mAtlasMap.clear();
+}
 
 ImagePtr TPAtlasManager::GetTexture(const std::string& abname, const std::string& texName) {
     const std::string folder = Lower(abname);
@@ -82,8 +89,12 @@ bool TPAtlasManager::LoadTexture(const std::string& abname) {
     return true;
 }
 
-void TPAtlasManager::UnloadTexture(const std::string& path) { mPureTexMap.erase(Lower(path)); }
+void TPAtlasManager::UnloadTexture(const std::string& path) {
+    mPureTexMap.erase(Lower(path));
+}
 
-void TPAtlasManager::UnloadAllTexture() { mPureTexMap.clear(); }
+void TPAtlasManager::UnloadAllTexture() {
+    mPureTexMap.clear();
+}
 
 }  // namespace tumbla

@@ -22,7 +22,8 @@ namespace tumbla {
 class TPAtlasManager {
 public:
     // Loads an atlas by path; nothing (and `error` set) when it cannot.
-    using AtlasLoader = std::function<std::shared_ptr<SpriteAtlas>(const std::string& path, std::string* error)>;
+    using AtlasLoader =
+        std::function<std::shared_ptr<SpriteAtlas>(const std::string& path, std::string* error)>;
 
     // The default loader reads the atlases built into the asset folder.
     TPAtlasManager();

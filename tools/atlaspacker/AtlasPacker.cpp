@@ -76,7 +76,8 @@ bool ReadAttribute(const std::string& svg, const std::string& name, double* out,
     size_t end = svg.find(quote, begin);
     std::istringstream in(svg.substr(begin, end - begin));
     for (int i = 0; i < count; ++i)
-        if (!(in >> out[i])) throw std::runtime_error("attribute " + name + " needs " + std::to_string(count) + " numbers");
+        if (!(in >> out[i]))
+            throw std::runtime_error("attribute " + name + " needs " + std::to_string(count) + " numbers");
     return true;
 }
 
@@ -99,7 +100,8 @@ SpriteImage Rasterise(const fs::path& svgPath) {
     }
 
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(text.data()), text.size(), &error);
     if (!handle) {
         std::string message = error ? error->message : "unknown error";
         if (error) g_error_free(error);
@@ -201,7 +203,8 @@ AtlasPages BuildAtlas(const fs::path& folder, const std::string& atlasName, cons
     Json index;
     index["pages"] = Json::array();
     for (int p = 0; p < pageCount; ++p) {
-        cairo_surface_t* page = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sizes[p].first, sizes[p].second);
+        cairo_surface_t* page =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sizes[p].first, sizes[p].second);
         cairo_t* cr = cairo_create(page);
         for (const auto& s : sprites) {
             if (s.page != p) continue;
@@ -257,7 +260,8 @@ void WriteContactSheet(const std::vector<AtlasPages>& atlases, const fs::path& p
             int pw = cairo_image_surface_get_width(p), ph = cairo_image_surface_get_height(p);
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_move_to(cr, kMargin, y + 18);
-            std::string label = a.name + " (page " + std::to_string(i) + ", " + std::to_string(pw) + "x" + std::to_string(ph) + ")";
+            std::string label = a.name + " (page " + std::to_string(i) + ", " + std::to_string(pw) + "x" +
+                                std::to_string(ph) + ")";
             cairo_show_text(cr, label.c_str());
             y += kLabel;
             // Checkerboard under the page so transparent and white sprites both show.
@@ -283,7 +287,9 @@ void WriteContactSheet(const std::vector<AtlasPages>& atlases, const fs::path& p
 // Text in SVGs goes through pango and fontconfig, which keep their font cache
 // for the life of the process; in sanitizer builds that cache would be
 // reported as a leak at exit and fail the build.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -315,6 +321,7 @@ int main(int argc, char** argv) {
         pages += a.pages.size();
         for (auto* p : a.pages) cairo_surface_destroy(p);
     }
-    std::cout << "atlaspacker: " << atlases.size() << " atlases, " << pages << " pages written to " << out.string() << "\n";
+    std::cout << "atlaspacker: " << atlases.size() << " atlases, " << pages << " pages written to "
+              << out.string() << "\n";
     return 0;
 }

@@ -80,12 +80,18 @@ double Wave(const std::string& kind, double phase) {
 }
 
 double NoteFrequency(const std::string& note) {
-    static const std::map<char, int> base{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    static const std::map<char, int> base{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                          {'G', 7}, {'A', 9}, {'B', 11}};
     if (note.size() < 2 || !base.count(note[0])) throw std::runtime_error("bad note '" + note + "'");
     int semis = base.at(note[0]);
     size_t i = 1;
-    if (note[i] == '#') { ++semis; ++i; }
-    else if (note[i] == 'b') { --semis; ++i; }
+    if (note[i] == '#') {
+        ++semis;
+        ++i;
+    } else if (note[i] == 'b') {
+        --semis;
+        ++i;
+    }
     int octave = std::stoi(note.substr(i));
     int midi = (octave + 1) * 12 + semis;
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -184,7 +190,8 @@ void RenderSequence(Clip& clip, const Json& layer) {
             std::stringstream parts(token);
             for (std::string note; std::getline(parts, note, '+');) {
                 double f = NoteFrequency(note);
-                RenderTone(clip, wave, f, f, base + stepSeconds * static_cast<double>(i), length, gain, env, 0, 0);
+                RenderTone(clip, wave, f, f, base + stepSeconds * static_cast<double>(i), length, gain, env,
+                           0, 0);
             }
         }
     }
@@ -203,16 +210,19 @@ void RenderLayer(Clip& clip, const Json& layer, std::mt19937& rng) {
         vibDepth = layer["vibrato"].at(1).get<double>();
     }
     if (type == "tone") {
-        double f0 = layer.contains("note") ? NoteFrequency(layer["note"].get<std::string>()) : layer.value("freq", 440.0);
+        double f0 = layer.contains("note") ? NoteFrequency(layer["note"].get<std::string>())
+                                           : layer.value("freq", 440.0);
         double f1 = layer.value("freqEnd", f0);
         RenderTone(clip, wave, f0, f1, start, duration, gain, env, vibRate, vibDepth);
     } else if (type == "chord") {
         std::vector<double> freqs;
-        for (const auto& n : layer.value("notes", Json::array())) freqs.push_back(NoteFrequency(n.get<std::string>()));
+        for (const auto& n : layer.value("notes", Json::array()))
+            freqs.push_back(NoteFrequency(n.get<std::string>()));
         for (const auto& f : layer.value("freqs", Json::array())) freqs.push_back(f.get<double>());
         double glide = layer.value("glide", 1.0);  // frequency ratio reached at the end
         double each = freqs.empty() ? 0 : gain / std::sqrt(static_cast<double>(freqs.size()));
-        for (double f : freqs) RenderTone(clip, wave, f, f * glide, start, duration, each, env, vibRate, vibDepth);
+        for (double f : freqs)
+            RenderTone(clip, wave, f, f * glide, start, duration, each, env, vibRate, vibDepth);
     } else if (type == "noise") {
         RenderNoise(clip, layer, rng);
     } else if (type == "seq") {

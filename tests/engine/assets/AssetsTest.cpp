@@ -8,9 +8,9 @@
 #include "engine/assets/AssetLookup.h"
 #include "engine/assets/Fonts.h"
 #include "engine/assets/SpriteAtlas.h"
+#include "engine/assets/TestBuiltAssets.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/image/ImageCodec.h"
-#include "engine/assets/TestBuiltAssets.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -42,10 +42,18 @@ TEST(AssetLookup, RefusesPathsThatLeaveTheAssetFolder) {
         bool safe;
     };
     const Case cases[] = {
-        {"sounds/getscore", true},       {"TextAssets/terms", true},  {"a", true},
-        {"", false},                     {"/etc/passwd", false},      {"../secret", false},
-        {"sounds/../../etc", false},     {"sounds/./x", false},       {"sounds//x", false},
-        {"sounds/", false},              {"sounds\\x", false},        {"so\nunds", false},
+        {"sounds/getscore", true},
+        {"TextAssets/terms", true},
+        {"a", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"../secret", false},
+        {"sounds/../../etc", false},
+        {"sounds/./x", false},
+        {"sounds//x", false},
+        {"sounds/", false},
+        {"sounds\\x", false},
+        {"so\nunds", false},
     };
     for (const Case& c : cases) EXPECT_EQ(AssetLookup::IsSafeResourcePath(c.path), c.safe) << c.path;
 }
@@ -76,7 +84,8 @@ TEST(TextAsset, ShippedTermsAndLettersLoadByPathWithoutExtension) {
     for (size_t i = 0; i < letters->size(); ++i)
         if ((*letters)[i] == '\n') {
             ++lines;
-            EXPECT_TRUE(i + 1 < letters->size() && (*letters)[i + 1] != '\n') << "empty letter after byte " << i;
+            EXPECT_TRUE(i + 1 < letters->size() && (*letters)[i + 1] != '\n')
+                << "empty letter after byte " << i;
         }
     EXPECT_EQ(lines, 38u);
 }
@@ -141,7 +150,8 @@ TEST(SpriteAtlas, BrokenIndexesAreErrorsNotCrashes) {
         {"PageOutsideFolder", R"({"pages": ["../x.png"], "sprites": {}})"},
         {"RectOutsidePage", R"({"pages": ["P_0.png"], "sprites": {"s": {"page": 0, "rect": [1, 1, 2, 2]}}})"},
         {"PageIndexTooBig", R"({"pages": ["P_0.png"], "sprites": {"s": {"page": 1, "rect": [0, 0, 1, 1]}}})"},
-        {"RectNotNumbers", R"({"pages": ["P_0.png"], "sprites": {"s": {"page": 0, "rect": ["a", 0, 1, 1]}}})"},
+        {"RectNotNumbers",
+         R"({"pages": ["P_0.png"], "sprites": {"s": {"page": 0, "rect": ["a", 0, 1, 1]}}})"},
     };
     for (const Case& c : cases) {
         WriteFile(dir.Path() / "Bad" / (std::string(c.name) + ".atlas.json"), c.index);

@@ -178,11 +178,10 @@ TEST_F(AudioFixture, BusVolumesAndMuteScaleWhatPlays) {
         std::int16_t expected;
     };
     const Step steps[] = {
-        {1.0f, 1.0f, false, 12000},  // 10000 + 0.2 * 10000
-        {0.5f, 1.0f, false, 7000},
-        {0.0f, 1.0f, false, 2000},   // music off, effects unaffected
-        {1.0f, 0.0f, false, 10000},  // effects off, music unaffected
-        {1.5f, 0.5f, false, 11000},  // out-of-range volume is clamped to 1
+        {1.0f, 1.0f, false, 12000},                             // 10000 + 0.2 * 10000
+        {0.5f, 1.0f, false, 7000},  {0.0f, 1.0f, false, 2000},  // music off, effects unaffected
+        {1.0f, 0.0f, false, 10000},                             // effects off, music unaffected
+        {1.5f, 0.5f, false, 11000},                             // out-of-range volume is clamped to 1
         {1.0f, 1.0f, true, 0},
     };
     for (const Step& s : steps) {
@@ -193,7 +192,8 @@ TEST_F(AudioFixture, BusVolumesAndMuteScaleWhatPlays) {
         Audio::Update(0.01);
         auto mix = Audio::EndCapture();
         ASSERT_FALSE(mix.empty());
-        EXPECT_EQ(mix.back(), s.expected) << "music " << s.music << " effects " << s.effects << " muted " << s.muted;
+        EXPECT_EQ(mix.back(), s.expected)
+            << "music " << s.music << " effects " << s.effects << " muted " << s.muted;
     }
     EXPECT_TRUE(music.Loop()) << "music loops by default";
 }
@@ -207,7 +207,8 @@ TEST_F(AudioFixture, ClipsAreCachedAndMissingOnesAreReportedOnce) {
     EXPECT_FALSE(Audio::LoadClip("sounds/none"));
     EXPECT_FALSE(Audio::LoadClip("../sounds/dc"));
     int lines = 0;
-    for (const auto& line : log.Lines()) lines += line.find("cannot load clip sounds/none") != std::string::npos;
+    for (const auto& line : log.Lines())
+        lines += line.find("cannot load clip sounds/none") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

@@ -23,10 +23,10 @@ std::vector<AtlasNames> GameSprites() {
         {"SpriteAtlas/LightAtlas", {"lighthouse01", "lighthouse02", "moonlight01", "moonlight02"}},
         {"SpriteAtlas/SlotsAtlas", {}},
         {"SpriteAtlas/RouletteAtlas", {"nighttext", "nighttext_jp", "taptap", "tap_jp"}},
-        {"SpriteAtlas/UIAtlas",
-         {"btn_red_162", "btn_grey_162", "btn_red_84", "btn_grey_84", "btn_red_134", "frm26", "frm34", "frm17",
-          "panel_bg", "panel_title", "white", "icn_token", "icn_dollar", "icn_giftcard", "icn_energy", "btn_close",
-          "icn_hourglass", "icn_wall", "icn_shake", "icn_baffle"}},
+        {"SpriteAtlas/UIAtlas", {"btn_red_162", "btn_grey_162",  "btn_red_84", "btn_grey_84",  "btn_red_134",
+                                 "frm26",       "frm34",         "frm17",      "panel_bg",     "panel_title",
+                                 "white",       "icn_token",     "icn_dollar", "icn_giftcard", "icn_energy",
+                                 "btn_close",   "icn_hourglass", "icn_wall",   "icn_shake",    "icn_baffle"}},
         {"SpriteAtlas/CollectionsAtlas", {}},
         {"SpriteAtlas/click_fx", {}},
         {"gb/SpriteAtlas/LocalAtlas", {"icn_cash", "icn_cash_big", "cash_banner"}},
@@ -44,11 +44,12 @@ std::vector<AtlasNames> GameSprites() {
 
 std::vector<std::string> GameSounds() {
     std::vector<std::string> names = {
-        "sounds/bgm", "sounds/enternight", "sounds/balloon", "sounds/beat", "sounds/uiopen", "sounds/uiclose",
-        "sounds/getscore", "sounds/lightgain", "sounds/push0", "sounds/push1", "sounds/release", "sounds/gain",
-        "sounds/slotsaward", "sounds/slots12", "sounds/slots3", "sounds/loopfalltoken", "sounds/loopfallcoin",
-        "sounds/cheer", "sounds/looproulette", "sounds/freetime", "sounds/driftbottle", "sounds/bigwiget",
-        "sounds/award"};
+        "sounds/bgm",          "sounds/enternight", "sounds/balloon",      "sounds/beat",
+        "sounds/uiopen",       "sounds/uiclose",    "sounds/getscore",     "sounds/lightgain",
+        "sounds/push0",        "sounds/push1",      "sounds/release",      "sounds/gain",
+        "sounds/slotsaward",   "sounds/slots12",    "sounds/slots3",       "sounds/loopfalltoken",
+        "sounds/loopfallcoin", "sounds/cheer",      "sounds/looproulette", "sounds/freetime",
+        "sounds/driftbottle",  "sounds/bigwiget",   "sounds/award"};
     for (int i = 0; i <= 3; ++i) names.push_back(fmt::format("sounds/drop{}", i));
     for (int i = 0; i <= 1; ++i) names.push_back(fmt::format("sounds/daypin{}", i));
     for (int i = 0; i <= 1; ++i) names.push_back(fmt::format("sounds/nightpin{}", i));

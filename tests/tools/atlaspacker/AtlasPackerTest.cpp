@@ -13,16 +13,17 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunPacker(const fs::path& root, const fs::path& out, const fs::path& sheet) {
-    std::string command = std::string("'") + ATLASPACKER_EXE + "' '" + root.string() + "' '" + out.string() + "' '" +
-                          sheet.string() + "' >/dev/null 2>&1";
+    std::string command = std::string("'") + ATLASPACKER_EXE + "' '" + root.string() + "' '" + out.string() +
+                          "' '" + sheet.string() + "' >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void WriteSvg(const fs::path& path, int w, int h, const std::string& fill, const std::string& extra = "") {
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h << "'" << extra
-                        << "><rect width='" << w << "' height='" << h << "' fill='" << fill << "'/></svg>";
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "' height='" << h << "'"
+                        << extra << "><rect width='" << w << "' height='" << h << "' fill='" << fill
+                        << "'/></svg>";
 }
 
 const std::uint8_t* Pixel(const Sprite& s, int dx, int dy) {
@@ -95,7 +96,8 @@ TEST_F(AtlasPackerTest, SpritesThatDoNotFitOnePageSpillOntoMorePages) {
     for (size_t i = 0; i < sprites.size(); ++i) {
         for (size_t j = i + 1; j < sprites.size(); ++j) {
             if (sprites[i]->texture != sprites[j]->texture) continue;
-            EXPECT_FALSE(Overlap(sprites[i]->rect, sprites[j]->rect)) << sprites[i]->name << " " << sprites[j]->name;
+            EXPECT_FALSE(Overlap(sprites[i]->rect, sprites[j]->rect))
+                << sprites[i]->name << " " << sprites[j]->name;
         }
     }
 }

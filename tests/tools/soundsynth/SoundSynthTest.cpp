@@ -29,7 +29,8 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 int RunSynth(const fs::path& recipes, const fs::path& out) {
-    std::string command = std::string("'") + SOUNDSYNTH_EXE + "' '" + recipes.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+    std::string command = std::string("'") + SOUNDSYNTH_EXE + "' '" + recipes.string() + "' '" +
+                          out.string() + "' >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -98,9 +99,11 @@ TEST(SoundSynth, ToneHasItsPitchAndTheOutputIsDeterministic) {
 TEST(SoundSynth, BadRecipeFailsTheBuildButOthersAreStillWritten) {
     test::TempDir dir;
     fs::create_directories(dir.Path() / "in");
-    std::ofstream(dir.Path() / "in/good.json") << R"({"length": 0.1, "layers": [{"type": "noise", "duration": 0.05}]})";
+    std::ofstream(dir.Path() / "in/good.json")
+        << R"({"length": 0.1, "layers": [{"type": "noise", "duration": 0.05}]})";
     std::ofstream(dir.Path() / "in/bad.json") << R"({"length": 0.1, "layers": [{"type": "kazoo"}]})";
-    std::ofstream(dir.Path() / "in/notes.json") << R"({"length": 0.1, "layers": [{"type": "seq", "notes": "H9"}]})";
+    std::ofstream(dir.Path() / "in/notes.json")
+        << R"({"length": 0.1, "layers": [{"type": "seq", "notes": "H9"}]})";
     EXPECT_EQ(RunSynth(dir.Path() / "in", dir.Path() / "out"), 1);
     EXPECT_TRUE(fs::exists(dir.Path() / "out/good.wav"));
     EXPECT_FALSE(fs::exists(dir.Path() / "out/bad.wav"));
