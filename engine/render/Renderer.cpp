@@ -394,6 +394,14 @@ void Renderer::DrawParticles(const RenderFrame& frame) {
     glEnable(GL_CULL_FACE);
 }
 
+void Renderer::Finish() { glFinish(); }
+
+std::string Renderer::Describe() const {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(version ? version : "?") + " / " + (name ? name : "?");
+}
+
 ImagePtr Renderer::ReadPixels(glm::ivec2 size) {
     if (size.x <= 0 || size.y <= 0) return nullptr;
     auto image = std::make_shared<Image>();

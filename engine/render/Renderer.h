@@ -56,6 +56,11 @@ public:
     ImagePtr ReadPixels(glm::ivec2 size);
     [[nodiscard]] IoResult SaveScreenshot(const std::string& path, glm::ivec2 size);
 
+    // Waits until the GPU has finished the frame (timing runs only).
+    void Finish();
+    // "GL version / renderer" of the current context, for logs.
+    std::string Describe() const;
+
     void SetInstancing(bool enabled) { def.instancing = enabled; }
     const RenderStats& Stats() const { return stats; }
 
