@@ -57,7 +57,6 @@ void ParticleEmitter::Spawn(glm::vec3 origin) {
 
 void ParticleEmitter::Update(float dt, glm::vec3 origin) {
     dt = std::max(0.0f, dt);
-    lastOrigin = origin;
     // Age and move the live particles, dropping the dead in place.
     size_t alive = 0;
     for (size_t i = 0; i < particles.size(); ++i) {
@@ -75,28 +74,37 @@ void ParticleEmitter::Update(float dt, glm::vec3 origin) {
 
     int toSpawn = pendingEmit;
     pendingEmit = 0;
-    if (playing) {
-        float previous = time;
-        time += dt;
+    // Walk the cycle in pieces that end at its boundary, so bursts early in
+    // the next cycle fire even when one step crosses the wrap.
+    float remaining = dt;
+    const float duration = std::max(def.duration, 1e-3f);
+    for (int guard = 0; playing && guard < 64; ++guard) {
+        float step = std::min(remaining, std::max(0.0f, duration - time));
+        time += step;
+        remaining -= step;
         while (nextBurst < def.bursts.size() && def.bursts[nextBurst].time <= time) {
-            if (def.bursts[nextBurst].time >= previous || previous == 0.0f) toSpawn += def.bursts[nextBurst].count;
+            toSpawn += def.bursts[nextBurst].count;
             ++nextBurst;
         }
         if (def.emissionRate > 0.0f) {
-            emitDebt += def.emissionRate * dt;
+            emitDebt += def.emissionRate * step;
             int whole = static_cast<int>(emitDebt);
             emitDebt -= static_cast<float>(whole);
             toSpawn += whole;
         }
-        if (time >= def.duration) {
-            if (def.looping) {
-                time = std::fmod(time, std::max(def.duration, 1e-3f));
-                nextBurst = 0;
-                while (nextBurst < def.bursts.size() && def.bursts[nextBurst].time < time) ++nextBurst;
-            } else {
+        if (time >= duration) {
+            if (!def.looping) {
                 playing = false;
+                break;
+            }
+            time = 0.0f;
+            nextBurst = 0;
+            while (nextBurst < def.bursts.size() && def.bursts[nextBurst].time <= 0.0f) {
+                toSpawn += def.bursts[nextBurst].count;
+                ++nextBurst;
             }
         }
+        if (remaining <= 0.0f) break;
     }
     for (int i = 0; i < toSpawn; ++i) Spawn(origin);
 }

@@ -77,7 +77,6 @@ private:
     float emitDebt = 0.0f;
     int pendingEmit = 0;
     size_t nextBurst = 0;
-    glm::vec3 lastOrigin{0.0f};
 };
 
 }  // namespace tumbla
