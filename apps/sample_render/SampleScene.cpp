@@ -144,7 +144,7 @@ SampleScene::SampleScene(Renderer* renderer, SceneOptions o) : options(o) {
     def.speedRandom = 4.0f;
     def.coneAngle = 40.0f;
     def.gravity = {0, -20.0f, 0};
-    def.startSize = 1.2f;
+    def.startSize = 2.0f;
     def.endSize = 0.4f;
     def.startColor = {1.0f, 0.95f, 0.4f, 1.0f};
     def.endColor = {1.0f, 0.3f, 0.1f, 0.0f};
@@ -187,7 +187,7 @@ void SampleScene::Fill(RenderFrame& frame, glm::vec2 size) {
     frame.batches = {coins, pins};
     WorldSprite star;
     star.sprite.image = starImage;
-    star.model = glm::scale(glm::translate(glm::mat4(1.0f), {-9.0f, 7.0f, 14.0f}), glm::vec3(8.0f));
+    star.model = glm::scale(glm::translate(glm::mat4(1.0f), {9.0f, 9.0f, -16.0f}), glm::vec3(9.0f));
     star.billboard = true;
     frame.sprites = {star};
     frame.particles = {ParticleDraw{std::span<const Particle>(burst->Particles()), {}, BlendMode::Additive}};
@@ -297,7 +297,7 @@ void SampleScene::BuildUi(RenderFrame& frame, glm::vec2 size) {
     overlay.effect.params = {
         {"_Origin", glm::vec4(sp.x - std::floor(size.x / 2), sp.y - std::floor(size.y / 2), 60.0f * canvas.scale, 0)},
         {"_Color", glm::vec4(0, 0, 0, 1)}};
-    frame.ui.push_back(overlay);
+    if (options.overlay) frame.ui.push_back(overlay);
     frame.ui.push_back(label({0, 40, W, 60}, "Tap inside the circle", 34, HorizontalAlign::Center));
 }
 

@@ -15,6 +15,7 @@ struct SceneOptions {
     int coins = 300;
     int pins = 100;
     bool fullUi = true;
+    bool overlay = true;  // the guide overlay with a round hole
 };
 
 class SampleScene {

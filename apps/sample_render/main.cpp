@@ -2,7 +2,7 @@
 // writes a screenshot or times frames.
 //
 //   sample_render [--headless] [--screenshot out.png] [--frames N]
-//                 [--coins N] [--pins N] [--no-ui] [--no-instancing] [--time]
+//                 [--coins N] [--pins N] [--no-ui] [--no-overlay] [--no-instancing] [--time]
 //
 // --time renders N frames uncapped and prints the frame times with and
 // without instancing.
@@ -31,6 +31,7 @@ struct Args {
     int coins = 300;
     int pins = 100;
     bool ui = true;
+    bool overlay = true;
     bool instancing = true;
     bool time = false;
 };
@@ -46,6 +47,7 @@ Args Parse(int argc, char** argv) {
         else if (s == "--coins") a.coins = std::atoi(next().c_str());
         else if (s == "--pins") a.pins = std::atoi(next().c_str());
         else if (s == "--no-ui") a.ui = false;
+        else if (s == "--no-overlay") a.overlay = false;
         else if (s == "--no-instancing") a.instancing = false;
         else if (s == "--time") a.time = true;
         else std::fprintf(stderr, "unknown argument %s\n", s.c_str());
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     options.coins = args.coins;
     options.pins = args.pins;
     options.fullUi = args.ui;
+    options.overlay = args.overlay;
     sample::SampleScene scene(renderer.get(), options);
 
     if (args.time) {
