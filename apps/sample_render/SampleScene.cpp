@@ -83,10 +83,13 @@ SampleScene::SampleScene(Renderer* renderer, SceneOptions o) : options(o) {
     mesh::Append(pin, mesh::Cylinder(0.18f, 1.6f, 12), glm::translate(glm::mat4(1.0f), {0, 0.8f, 0}));
     mesh::Append(pin, mesh::Sphere(0.32f, 8, 12), glm::translate(glm::mat4(1.0f), {0, 1.7f, 0}));
     if (renderer) pinMesh = renderer->AddMesh(pin);
+    // Coins are small on screen: 16 sides look round and cost a third less
+    // than the 24-sided built-in cylinder on software GL.
+    MeshId coinMesh = renderer ? renderer->AddMesh(mesh::Cylinder(0.5f, 1.0f, 16)) : builtin_mesh::Cylinder;
 
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> ux(-18.0f, 18.0f), uz(-2.0f, 32.0f), tilt(-0.15f, 0.15f), spin(0.0f, 6.3f);
-    coins.mesh = builtin_mesh::Cylinder;
+    coins.mesh = coinMesh;
     coins.material.color = {1.0f, 0.8f, 0.25f, 1.0f};
     coins.material.texture = coinTexture;
     coins.material.specular = 0.6f;
