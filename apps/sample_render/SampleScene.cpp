@@ -22,7 +22,9 @@ ImagePtr Paint(int w, int h, const auto& shader) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             Pixel p = glm::clamp(shader((x + 0.5f) / w, (y + 0.5f) / h), Pixel(0.0f), Pixel(1.0f));
-            for (int c = 0; c < 4; ++c) image->rgba[static_cast<size_t>((y * w + x) * 4 + c)] = static_cast<std::uint8_t>(p[c] * 255.0f);
+            for (int c = 0; c < 4; ++c)
+                image->rgba[static_cast<size_t>((y * w + x) * 4 + c)] =
+                    static_cast<std::uint8_t>(p[c] * 255.0f);
         }
     }
     return image;
@@ -66,7 +68,8 @@ SampleScene::SampleScene(Renderer* renderer, SceneOptions o) : options(o) {
         float a = std::atan2(d.y, d.x);
         float limit = 0.25f + 0.2f * std::cos(a * 5.0f);
         float r = glm::length(d);
-        return r < limit ? Pixel(1.0f, 0.9f, 0.2f, 1.0f) : Pixel(1.0f, 0.9f, 0.2f, std::max(0.0f, 1.0f - (r - limit) * 12.0f) * 0.6f);
+        return r < limit ? Pixel(1.0f, 0.9f, 0.2f, 1.0f)
+                         : Pixel(1.0f, 0.9f, 0.2f, std::max(0.0f, 1.0f - (r - limit) * 12.0f) * 0.6f);
     });
     checkerImage = Paint(64, 64, [](float u, float v) {
         bool on = (static_cast<int>(u * 8) + static_cast<int>(v * 8)) % 2 == 0;
@@ -88,7 +91,8 @@ SampleScene::SampleScene(Renderer* renderer, SceneOptions o) : options(o) {
     MeshId coinMesh = renderer ? renderer->AddMesh(mesh::Cylinder(0.5f, 1.0f, 16)) : builtin_mesh::Cylinder;
 
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> ux(-18.0f, 18.0f), uz(-2.0f, 32.0f), tilt(-0.15f, 0.15f), spin(0.0f, 6.3f);
+    std::uniform_real_distribution<float> ux(-18.0f, 18.0f), uz(-2.0f, 32.0f), tilt(-0.15f, 0.15f),
+        spin(0.0f, 6.3f);
     coins.mesh = coinMesh;
     coins.material.color = {1.0f, 0.8f, 0.25f, 1.0f};
     coins.material.texture = coinTexture;
@@ -127,7 +131,8 @@ SampleScene::SampleScene(Renderer* renderer, SceneOptions o) : options(o) {
     for (float side : {-1.0f, 1.0f}) {
         MeshDraw wall;
         wall.mesh = builtin_mesh::Box;
-        wall.model = glm::scale(glm::translate(glm::mat4(1.0f), {side * 20.5f, 3.0f, 0.0f}), {1.0f, 6.0f, 70.0f});
+        wall.model =
+            glm::scale(glm::translate(glm::mat4(1.0f), {side * 20.5f, 3.0f, 0.0f}), {1.0f, 6.0f, 70.0f});
         wall.material.color = {0.6f, 0.85f, 1.0f, 0.35f};
         wall.material.specular = 0.5f;
         transparent.push_back(wall);
@@ -263,11 +268,12 @@ void SampleScene::BuildUi(RenderFrame& frame, glm::vec2 size) {
     UiDraw checker = image({0, 250, 420, 420}, checkerImage);
     checker.rotation = 15.0f;
     frame.ui.push_back(checker);
-    UiDraw scroll = label({60, 320, 600, 210},
-                          "Masked: this line runs past the window and is cut at its edge. "
-                          "<color=#0000FF>Blue</color> <size=20>small</size> <color=#nothex>malformed</color> "
-                          "<b>bold</b> </size> stray",
-                          26, HorizontalAlign::Left);
+    UiDraw scroll =
+        label({60, 320, 600, 210},
+              "Masked: this line runs past the window and is cut at its edge. "
+              "<color=#0000FF>Blue</color> <size=20>small</size> <color=#nothex>malformed</color> "
+              "<b>bold</b> </size> stray",
+              26, HorizontalAlign::Left);
     scroll.color = {0.1f, 0.1f, 0.1f, 1.0f};
     frame.ui.push_back(scroll);
     UiDraw unmask;
@@ -285,21 +291,23 @@ void SampleScene::BuildUi(RenderFrame& frame, glm::vec2 size) {
     UiDraw button = image({410, 300, 300, 64}, buttonImage);
     button.effect.name = "UI/Unlit/Flowlight";
     float period = 1.0f;  // |1 / speed| with speed 1
-    button.effect.params = {{"_MoveTime", glm::vec4(std::fmod(time, period * 2.0f))}, {"_Power", glm::vec4(1.0f)}};
+    button.effect.params = {{"_MoveTime", glm::vec4(std::fmod(time, period * 2.0f))},
+                            {"_Power", glm::vec4(1.0f)}};
     frame.ui.push_back(button);
     UiDraw buttonText = label({410, 300, 300, 64}, "PLAY", 32, HorizontalAlign::Center);
     buttonText.verticalAlign = VerticalAlign::Middle;
     frame.ui.push_back(buttonText);
 
     // Guide overlay: darken everything but a round hole over one coin.
-    glm::vec3 target = glm::vec3(coins.models.empty() ? glm::mat4(1.0f)[3] : coins.models[coins.models.size() / 2][3]);
+    glm::vec3 target =
+        glm::vec3(coins.models.empty() ? glm::mat4(1.0f)[3] : coins.models[coins.models.size() / 2][3]);
     glm::vec3 sp = camera::WorldToScreenPoint(frame.camera, size, target);
     UiDraw overlay = image({0, 0, W, H}, nullptr);
     overlay.color = {1.0f, 1.0f, 1.0f, 0.7f};
     overlay.effect.name = "UI/RoundHole";
-    overlay.effect.params = {
-        {"_Origin", glm::vec4(sp.x - std::floor(size.x / 2), sp.y - std::floor(size.y / 2), 60.0f * canvas.scale, 0)},
-        {"_Color", glm::vec4(0, 0, 0, 1)}};
+    overlay.effect.params = {{"_Origin", glm::vec4(sp.x - std::floor(size.x / 2),
+                                                   sp.y - std::floor(size.y / 2), 60.0f * canvas.scale, 0)},
+                             {"_Color", glm::vec4(0, 0, 0, 1)}};
     if (options.overlay) frame.ui.push_back(overlay);
     frame.ui.push_back(label({0, 40, W, 60}, "Tap inside the circle", 34, HorizontalAlign::Center));
 }

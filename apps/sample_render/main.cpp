@@ -41,16 +41,26 @@ Args Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string s = argv[i];
         auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-        if (s == "--headless") a.headless = true;
-        else if (s == "--screenshot") a.screenshot = next();
-        else if (s == "--frames") a.frames = std::atoi(next().c_str());
-        else if (s == "--coins") a.coins = std::atoi(next().c_str());
-        else if (s == "--pins") a.pins = std::atoi(next().c_str());
-        else if (s == "--no-ui") a.ui = false;
-        else if (s == "--no-overlay") a.overlay = false;
-        else if (s == "--no-instancing") a.instancing = false;
-        else if (s == "--time") a.time = true;
-        else std::fprintf(stderr, "unknown argument %s\n", s.c_str());
+        if (s == "--headless")
+            a.headless = true;
+        else if (s == "--screenshot")
+            a.screenshot = next();
+        else if (s == "--frames")
+            a.frames = std::atoi(next().c_str());
+        else if (s == "--coins")
+            a.coins = std::atoi(next().c_str());
+        else if (s == "--pins")
+            a.pins = std::atoi(next().c_str());
+        else if (s == "--no-ui")
+            a.ui = false;
+        else if (s == "--no-overlay")
+            a.overlay = false;
+        else if (s == "--no-instancing")
+            a.instancing = false;
+        else if (s == "--time")
+            a.time = true;
+        else
+            std::fprintf(stderr, "unknown argument %s\n", s.c_str());
     }
     return a;
 }
@@ -95,10 +105,11 @@ void TimeFrames(Window& window, Renderer& renderer, sample::SampleScene& scene, 
     }
     Timing r = Summarise(renderMs), f = Summarise(frameMs);
     const RenderStats& s = renderer.Stats();
-    std::printf("%-16s render+finish median %.2f ms (mean %.2f, p95 %.2f) | frame with swap median %.2f ms | "
-                "draw calls %d, instances %d, triangles %lld\n",
-                label, r.median, r.mean, r.p95, f.median, s.drawCalls, s.instances,
-                static_cast<long long>(s.triangles));
+    std::printf(
+        "%-16s render+finish median %.2f ms (mean %.2f, p95 %.2f) | frame with swap median %.2f ms | "
+        "draw calls %d, instances %d, triangles %lld\n",
+        label, r.median, r.mean, r.p95, f.median, s.drawCalls, s.instances,
+        static_cast<long long>(s.triangles));
 }
 
 }  // namespace

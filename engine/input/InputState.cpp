@@ -5,8 +5,9 @@
 namespace tumbla {
 
 void InputState::BeginFrame() {
-    pointers.erase(std::remove_if(pointers.begin(), pointers.end(), [](const PointerInfo& p) { return !p.held; }),
-                   pointers.end());
+    pointers.erase(
+        std::remove_if(pointers.begin(), pointers.end(), [](const PointerInfo& p) { return !p.held; }),
+        pointers.end());
     for (PointerInfo& p : pointers) {
         p.downThisFrame = false;
         p.upThisFrame = false;
@@ -58,7 +59,8 @@ void InputState::OnPointerDown(std::int64_t id, glm::vec2 position) {
 void InputState::OnPointerMove(std::int64_t id, glm::vec2 position) {
     if (PointerInfo* p = Find(id)) p->position = position;
     // The mouse reports a position even when no button is held.
-    if ((hasPrimary && primaryId == id) || (!primaryHeld && id == kMousePointerId)) primaryPosition = position;
+    if ((hasPrimary && primaryId == id) || (!primaryHeld && id == kMousePointerId))
+        primaryPosition = position;
 }
 
 void InputState::OnPointerUp(std::int64_t id, glm::vec2 position) {
@@ -80,14 +82,26 @@ void InputState::ReleaseAll() {
     }
 }
 
-void InputState::OnKeyDown(Key key) { keys.push_back(key); }
+void InputState::OnKeyDown(Key key) {
+    keys.push_back(key);
+}
 
-void InputState::OnText(const std::string& utf8) { text += utf8; }
+void InputState::OnText(const std::string& utf8) {
+    text += utf8;
+}
 
-bool InputState::GetMouseButton(int button) const { return button == 0 && primaryHeld; }
-bool InputState::GetMouseButtonDown(int button) const { return button == 0 && primaryDown; }
-bool InputState::GetMouseButtonUp(int button) const { return button == 0 && primaryUp; }
+bool InputState::GetMouseButton(int button) const {
+    return button == 0 && primaryHeld;
+}
+bool InputState::GetMouseButtonDown(int button) const {
+    return button == 0 && primaryDown;
+}
+bool InputState::GetMouseButtonUp(int button) const {
+    return button == 0 && primaryUp;
+}
 
-bool InputState::KeyDown(Key key) const { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+bool InputState::KeyDown(Key key) const {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 }  // namespace tumbla

@@ -9,7 +9,9 @@ namespace tumbla::camera {
 
 namespace {
 
-float Aspect(glm::vec2 size) { return size.y > 0.0f ? size.x / size.y : 1.0f; }
+float Aspect(glm::vec2 size) {
+    return size.y > 0.0f ? size.x / size.y : 1.0f;
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ glm::mat4 ProjectionMatrix(const Camera& camera, glm::vec2 viewportSize) {
     return glm::perspective(glm::radians(fov), aspect, camera.nearClip, camera.farClip);
 }
 
-glm::vec3 Forward(const Camera& camera) { return camera.rotation * glm::vec3(0.0f, 0.0f, -1.0f); }
+glm::vec3 Forward(const Camera& camera) {
+    return camera.rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+}
 
 glm::vec3 WorldToScreenPoint(const Camera& camera, glm::vec2 viewportSize, glm::vec3 world) {
     glm::vec4 clip = ProjectionMatrix(camera, viewportSize) * ViewMatrix(camera) * glm::vec4(world, 1.0f);

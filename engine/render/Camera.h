@@ -8,8 +8,8 @@
 // along the camera's forward axis. The camera looks down its local -Z with
 // +Y up (right-handed, as glm builds it).
 
-#include <glm/mat4x4.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 

@@ -64,8 +64,10 @@ MeshData Cylinder(float radius, float height, int segments) {
         }
         for (int i = 0; i < segments; ++i) {
             auto a = centre + 1 + static_cast<std::uint32_t>(i);
-            if (cap == 0) m.indices.insert(m.indices.end(), {centre, a, a + 1});
-            else m.indices.insert(m.indices.end(), {centre, a + 1, a});
+            if (cap == 0)
+                m.indices.insert(m.indices.end(), {centre, a, a + 1});
+            else
+                m.indices.insert(m.indices.end(), {centre, a + 1, a});
         }
     }
     return m;
@@ -113,8 +115,8 @@ void Append(MeshData& into, const MeshData& part, const glm::mat4& transform) {
     auto base = static_cast<std::uint32_t>(into.vertices.size());
     glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
     for (const MeshVertex& v : part.vertices) {
-        into.vertices.push_back(
-            {glm::vec3(transform * glm::vec4(v.position, 1.0f)), glm::normalize(normalMatrix * v.normal), v.uv});
+        into.vertices.push_back({glm::vec3(transform * glm::vec4(v.position, 1.0f)),
+                                 glm::normalize(normalMatrix * v.normal), v.uv});
     }
     for (std::uint32_t i : part.indices) into.indices.push_back(base + i);
 }

@@ -23,14 +23,18 @@ void ParticleEmitter::Play() {
     nextBurst = 0;
 }
 
-void ParticleEmitter::Stop() { playing = false; }
+void ParticleEmitter::Stop() {
+    playing = false;
+}
 
 void ParticleEmitter::Clear() {
     particles.clear();
     pendingEmit = 0;
 }
 
-void ParticleEmitter::Emit(int count) { pendingEmit += std::max(0, count); }
+void ParticleEmitter::Emit(int count) {
+    pendingEmit += std::max(0, count);
+}
 
 void ParticleEmitter::Spawn(glm::vec3 origin) {
     if (static_cast<int>(particles.size()) >= def.maxParticles) return;

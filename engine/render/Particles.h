@@ -19,7 +19,7 @@ struct ParticleBurst {
 };
 
 struct ParticleSystemDef {
-    float duration = 1.0f;        // one emission cycle, seconds
+    float duration = 1.0f;  // one emission cycle, seconds
     bool looping = false;
     float lifetime = 1.0f;        // seconds
     float lifetimeRandom = 0.0f;  // +- seconds

@@ -93,9 +93,9 @@ struct DirectionalLight {
 // "_Power", "_MoveSpeed", "_LargeWidth", "_LittleWidth", "_SkewRadio",
 // "_Lengthlitandlar", "_MoveTime", "_WidthRate", "_HeightRate", "_XOffset",
 // "_YOffset"; scalars in .x; the last four, the sprite's rect inside its
-// texture with y from the top, are filled from the sprite when absent) and "UI/RoundHole" (inputs "_Origin" = hole
-// centre in pixels from the screen centre, radius in .z; "_Color" = tint).
-// Unknown names fall back to the default shader with one warning.
+// texture with y from the top, are filled from the sprite when absent) and "UI/RoundHole" (inputs "_Origin" =
+// hole centre in pixels from the screen centre, radius in .z; "_Color" = tint). Unknown names fall back to
+// the default shader with one warning.
 struct EffectParam {
     std::string name;
     glm::vec4 value{0.0f};
@@ -121,8 +121,8 @@ enum class UiDrawKind { Image, Text, PushMask, PopMask };
 // CanvasLayout). `color.a` already includes every group alpha above it.
 struct UiDraw {
     UiDrawKind kind = UiDrawKind::Image;
-    glm::vec4 rect{0.0f};    // x, y, width, height
-    float rotation = 0.0f;   // degrees counter-clockwise about the rect centre
+    glm::vec4 rect{0.0f};   // x, y, width, height
+    float rotation = 0.0f;  // degrees counter-clockwise about the rect centre
     glm::vec4 color{1.0f};
     Effect effect;
 
@@ -160,7 +160,7 @@ struct RenderFrame {
 // The canvas for a drawable size: the reference size scaled uniformly to fit
 // inside, and the canvas extended on the longer axis so it covers the window.
 struct CanvasLayout {
-    float scale = 1.0f;           // pixels per canvas unit
+    float scale = 1.0f;               // pixels per canvas unit
     glm::vec2 size{750.0f, 1334.0f};  // canvas units covering the whole window
     static CanvasLayout Fit(glm::vec2 drawable, glm::vec2 reference = {750.0f, 1334.0f});
 };

@@ -50,14 +50,18 @@ GpuMesh Upload(const MeshData& data, GLuint instanceVbo) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     // Instance attributes read the shared instance buffer; they are enabled
     // only for instanced draws.
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -71,7 +75,9 @@ GpuMesh Upload(const MeshData& data, GLuint instanceVbo) {
     return m;
 }
 
-glm::vec3 Translation(const glm::mat4& m) { return glm::vec3(m[3]); }
+glm::vec3 Translation(const glm::mat4& m) {
+    return glm::vec3(m[3]);
+}
 
 }  // namespace
 
@@ -131,7 +137,8 @@ void Renderer::Gpu::DrawSprites(const SpriteVertex* vertices, size_t count, Rend
     if (count == 0) return;
     glBindVertexArray(spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteVertex)), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteVertex)), vertices,
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
     ++stats.drawCalls;
     stats.triangles += static_cast<std::int64_t>(count / 3);
@@ -145,8 +152,10 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererDef& def) {
     g.mesh = ShaderProgram::Build("mesh", shader_source::MeshVertex, shader_source::MeshFragment);
     g.sprite = ShaderProgram::Build("sprite", shader_source::SpriteVertex, shader_source::SpriteFragment);
     g.gray = ShaderProgram::Build("Gray", shader_source::SpriteVertex, shader_source::GrayFragment);
-    g.flowlight = ShaderProgram::Build("UI/Unlit/Flowlight", shader_source::SpriteVertex, shader_source::FlowlightFragment);
-    g.roundHole = ShaderProgram::Build("UI/RoundHole", shader_source::SpriteVertex, shader_source::RoundHoleFragment);
+    g.flowlight = ShaderProgram::Build("UI/Unlit/Flowlight", shader_source::SpriteVertex,
+                                       shader_source::FlowlightFragment);
+    g.roundHole =
+        ShaderProgram::Build("UI/RoundHole", shader_source::SpriteVertex, shader_source::RoundHoleFragment);
     if (!g.mesh || !g.sprite || !g.gray || !g.flowlight || !g.roundHole) return nullptr;
 
     glGenBuffers(1, &g.instanceVbo);
@@ -155,11 +164,14 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererDef& def) {
     glBindVertexArray(g.spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.spriteVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
     glBindVertexArray(0);
 
     for (GLuint* sampler : {&g.clampSampler, &g.repeatSampler}) {
@@ -213,7 +225,8 @@ void ApplyMaterial(MeshContext& c, const Material& m, const glm::vec4* uvTransfo
     glUniform1i(p.Location("uUnlit"), m.unlit ? 1 : 0);
     // Image rows are stored top first, mesh uvs have v up.
     glm::vec4 uv = uvTransform ? *uvTransform
-                               : glm::vec4(m.textureScale.x, -m.textureScale.y, m.textureOffset.x, 1.0f - m.textureOffset.y);
+                               : glm::vec4(m.textureScale.x, -m.textureScale.y, m.textureOffset.x,
+                                           1.0f - m.textureOffset.y);
     glUniform4fv(p.Location("uUvTransform"), 1, glm::value_ptr(uv));
     c.gpu->Bind(m.texture, Wrap::Repeat, *c.stats);
 }
@@ -227,15 +240,18 @@ void DrawMesh(MeshContext& c, MeshId id, const glm::mat4* models, const glm::vec
         inst.resize(count);
         for (size_t i = 0; i < count; ++i) inst[i] = {models[i], colors ? colors[i] : glm::vec4(1.0f)};
         glBindBuffer(GL_ARRAY_BUFFER, c.gpu->instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), inst.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(InstanceData)), inst.data(),
+                     GL_STREAM_DRAW);
         for (GLuint a = 3; a < 8; ++a) glEnableVertexAttribArray(a);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(count));
         for (GLuint a = 3; a < 8; ++a) glDisableVertexAttribArray(a);
         ++c.stats->drawCalls;
     } else {
         for (GLuint a = 3; a < 8; ++a) glDisableVertexAttribArray(a);
         for (size_t i = 0; i < count; ++i) {
-            for (GLuint col = 0; col < 4; ++col) glVertexAttrib4fv(3 + col, glm::value_ptr(models[i][static_cast<int>(col)]));
+            for (GLuint col = 0; col < 4; ++col)
+                glVertexAttrib4fv(3 + col, glm::value_ptr(models[i][static_cast<int>(col)]));
             glm::vec4 tint = colors ? colors[i] : glm::vec4(1.0f);
             glVertexAttrib4fv(7, glm::value_ptr(tint));
             glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -252,7 +268,8 @@ void BeginMeshPass(Renderer::Gpu& gpu, const RenderFrame& frame, glm::ivec2 size
     glm::vec2 viewport(size);
     glm::mat4 viewProj = camera::ProjectionMatrix(frame.camera, viewport) * camera::ViewMatrix(frame.camera);
     glUniformMatrix4fv(p.Location("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glm::vec3 toLight = glm::length(frame.light.direction) > 0 ? -glm::normalize(frame.light.direction) : glm::vec3(0, 1, 0);
+    glm::vec3 toLight =
+        glm::length(frame.light.direction) > 0 ? -glm::normalize(frame.light.direction) : glm::vec3(0, 1, 0);
     glUniform3fv(p.Location("uToLight"), 1, glm::value_ptr(toLight));
     glm::vec3 lightColor = frame.light.color * frame.light.intensity;
     glUniform3fv(p.Location("uLightColor"), 1, glm::value_ptr(lightColor));
@@ -301,7 +318,8 @@ void Renderer::DrawOpaque(const RenderFrame& frame) {
     for (const MeshBatch& b : frame.batches) {
         if (b.transparent || b.models.empty()) continue;
         ApplyMaterial(c, b.material);
-        DrawMesh(c, b.mesh, b.models.data(), b.colors.size() == b.models.size() ? b.colors.data() : nullptr, b.models.size());
+        DrawMesh(c, b.mesh, b.models.data(), b.colors.size() == b.models.size() ? b.colors.data() : nullptr,
+                 b.models.size());
     }
 }
 
@@ -319,10 +337,12 @@ void Renderer::DrawTransparent(const RenderFrame& frame) {
     auto depthOf = [&](const glm::mat4& m) { return glm::dot(Translation(m) - eye, forward); };
     for (const MeshDraw& d : frame.transparent) items.push_back({depthOf(d.model), &d, nullptr, nullptr});
     for (const MeshBatch& b : frame.batches)
-        if (b.transparent && !b.models.empty()) items.push_back({depthOf(b.models.front()), nullptr, &b, nullptr});
+        if (b.transparent && !b.models.empty())
+            items.push_back({depthOf(b.models.front()), nullptr, &b, nullptr});
     for (const WorldSprite& s : frame.sprites) items.push_back({depthOf(s.model), nullptr, nullptr, &s});
     if (items.empty()) return;
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.depth > b.depth; });
 
     MeshContext c{gpu.get(), gpu->mesh.get(), &stats, def.instancing};
     for (const Item& item : items) {
@@ -334,7 +354,8 @@ void Renderer::DrawTransparent(const RenderFrame& frame) {
             glEnable(GL_CULL_FACE);
             const MeshBatch& b = *item.batch;
             ApplyMaterial(c, b.material);
-            DrawMesh(c, b.mesh, b.models.data(), b.colors.size() == b.models.size() ? b.colors.data() : nullptr, b.models.size());
+            DrawMesh(c, b.mesh, b.models.data(),
+                     b.colors.size() == b.models.size() ? b.colors.data() : nullptr, b.models.size());
         } else {
             const WorldSprite& s = *item.sprite;
             glDisable(GL_CULL_FACE);
@@ -342,7 +363,8 @@ void Renderer::DrawTransparent(const RenderFrame& frame) {
             m.color = s.color;
             m.texture = s.sprite.image;
             m.unlit = true;
-            glm::vec2 imageSize = s.sprite.image ? glm::vec2(s.sprite.image->width, s.sprite.image->height) : glm::vec2(1.0f);
+            glm::vec2 imageSize =
+                s.sprite.image ? glm::vec2(s.sprite.image->width, s.sprite.image->height) : glm::vec2(1.0f);
             glm::vec4 r = SpriteUvRect(s.sprite, imageSize);
             glm::vec4 uv{r.z - r.x, r.y - r.w, r.x, r.w};
             ApplyMaterial(c, m, &uv);
@@ -350,8 +372,8 @@ void Renderer::DrawTransparent(const RenderFrame& frame) {
             glm::mat4 model = s.model;
             if (s.billboard) {
                 glm::vec3 scale{glm::length(glm::vec3(s.model[0])), glm::length(glm::vec3(s.model[1])), 1.0f};
-                model = glm::translate(glm::mat4(1.0f), Translation(s.model)) * glm::mat4_cast(frame.camera.rotation) *
-                        glm::scale(glm::mat4(1.0f), scale);
+                model = glm::translate(glm::mat4(1.0f), Translation(s.model)) *
+                        glm::mat4_cast(frame.camera.rotation) * glm::scale(glm::mat4(1.0f), scale);
             }
             DrawMesh(c, builtin_mesh::Quad, &model, nullptr, 1);
         }
@@ -366,7 +388,8 @@ void Renderer::DrawParticles(const RenderFrame& frame) {
     glUseProgram(p.Id());
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glm::mat4 viewProj = camera::ProjectionMatrix(frame.camera, glm::vec2(viewport[2], viewport[3])) * camera::ViewMatrix(frame.camera);
+    glm::mat4 viewProj = camera::ProjectionMatrix(frame.camera, glm::vec2(viewport[2], viewport[3])) *
+                         camera::ViewMatrix(frame.camera);
     glUniformMatrix4fv(p.Location("uMvp"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform1i(p.Location("uTexture"), 0);
     glm::vec3 right = frame.camera.rotation * glm::vec3(0.5f, 0, 0);
@@ -376,8 +399,10 @@ void Renderer::DrawParticles(const RenderFrame& frame) {
         const ImagePtr& image = d.sprite.image ? d.sprite.image : gpu->dot;
         gpu->Bind(image, Wrap::Clamp, stats);
         glm::vec4 r = SpriteUvRect(d.sprite, glm::vec2(image->width, image->height));
-        if (d.blend == BlendMode::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (d.blend == BlendMode::Additive)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         auto& v = gpu->spriteVertices;
         v.clear();
         for (const Particle& pt : d.particles) {
@@ -394,7 +419,9 @@ void Renderer::DrawParticles(const RenderFrame& frame) {
     glEnable(GL_CULL_FACE);
 }
 
-void Renderer::Finish() { glFinish(); }
+void Renderer::Finish() {
+    glFinish();
+}
 
 std::string Renderer::Describe() const {
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -416,7 +443,8 @@ ImagePtr Renderer::ReadPixels(glm::ivec2 size) {
     image->rgba.resize(raw.size());
     const size_t row = static_cast<size_t>(size.x) * 4;
     for (int y = 0; y < size.y; ++y)
-        std::memcpy(&image->rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(size.y - 1 - y) * row], row);
+        std::memcpy(&image->rgba[static_cast<size_t>(y) * row],
+                    &raw[static_cast<size_t>(size.y - 1 - y) * row], row);
     for (size_t i = 3; i < image->rgba.size(); i += 4) image->rgba[i] = 255;
     return image;
 }

@@ -29,10 +29,14 @@ EffectKind KindOf(const std::string& name, Renderer::Gpu& gpu) {
 
 ShaderProgram& ProgramOf(EffectKind kind, Renderer::Gpu& gpu) {
     switch (kind) {
-        case EffectKind::Gray: return *gpu.gray;
-        case EffectKind::Flowlight: return *gpu.flowlight;
-        case EffectKind::RoundHole: return *gpu.roundHole;
-        case EffectKind::None: break;
+        case EffectKind::Gray:
+            return *gpu.gray;
+        case EffectKind::Flowlight:
+            return *gpu.flowlight;
+        case EffectKind::RoundHole:
+            return *gpu.roundHole;
+        case EffectKind::None:
+            break;
     }
     return *gpu.sprite;
 }
@@ -44,7 +48,8 @@ const glm::vec4* FindParam(const Effect& effect, const char* name) {
 }
 
 // Inputs with their defaults; sprite-rect inputs come from the draw's sprite.
-void SetEffectUniforms(EffectKind kind, ShaderProgram& p, const UiDraw& d, glm::vec2 imageSize, glm::ivec2 size) {
+void SetEffectUniforms(EffectKind kind, ShaderProgram& p, const UiDraw& d, glm::vec2 imageSize,
+                       glm::ivec2 size) {
     auto set = [&](const char* name, glm::vec4 fallback) {
         const glm::vec4* v = FindParam(d.effect, name);
         glUniform4fv(p.Location(name), 1, glm::value_ptr(v ? *v : fallback));
@@ -146,8 +151,10 @@ void Renderer::DrawUi(const RenderFrame& frame, glm::ivec2 size) {
             quad.rect = d.rect;
             quad.rect.w = static_cast<float>(image->height) / canvas.scale;
             quad.rect.z = static_cast<float>(image->width) / canvas.scale;
-            if (d.verticalAlign == VerticalAlign::Top) quad.rect.y = d.rect.y + d.rect.w - quad.rect.w;
-            else if (d.verticalAlign == VerticalAlign::Middle) quad.rect.y = d.rect.y + (d.rect.w - quad.rect.w) * 0.5f;
+            if (d.verticalAlign == VerticalAlign::Top)
+                quad.rect.y = d.rect.y + d.rect.w - quad.rect.w;
+            else if (d.verticalAlign == VerticalAlign::Middle)
+                quad.rect.y = d.rect.y + (d.rect.w - quad.rect.w) * 0.5f;
             // Keep glyphs on whole pixels.
             quad.rect.x = std::round(quad.rect.x * canvas.scale) / canvas.scale;
             quad.rect.y = std::round(quad.rect.y * canvas.scale) / canvas.scale;

@@ -35,10 +35,19 @@ Style Resolve(const std::vector<OpenTag>& stack) {
     Style s;
     for (const OpenTag& t : stack) {
         switch (t.kind) {
-            case TagKind::Color: s.color = t.color; s.hasColor = true; break;
-            case TagKind::Size: s.size = t.size; break;
-            case TagKind::Bold: s.bold = true; break;
-            case TagKind::Italic: s.italic = true; break;
+            case TagKind::Color:
+                s.color = t.color;
+                s.hasColor = true;
+                break;
+            case TagKind::Size:
+                s.size = t.size;
+                break;
+            case TagKind::Bold:
+                s.bold = true;
+                break;
+            case TagKind::Italic:
+                s.italic = true;
+                break;
         }
     }
     return s;
@@ -62,17 +71,28 @@ bool ApplyTag(std::string_view body, std::vector<OpenTag>& stack) {
     if (!body.empty() && body[0] == '/') {
         std::string_view name = body.substr(1);
         TagKind kind;
-        if (name == "color") kind = TagKind::Color;
-        else if (name == "size") kind = TagKind::Size;
-        else if (name == "b") kind = TagKind::Bold;
-        else if (name == "i") kind = TagKind::Italic;
-        else return false;
+        if (name == "color")
+            kind = TagKind::Color;
+        else if (name == "size")
+            kind = TagKind::Size;
+        else if (name == "b")
+            kind = TagKind::Bold;
+        else if (name == "i")
+            kind = TagKind::Italic;
+        else
+            return false;
         if (stack.empty() || stack.back().kind != kind) return false;  // crossed or unopened
         stack.pop_back();
         return true;
     }
-    if (body == "b") { stack.push_back({TagKind::Bold}); return true; }
-    if (body == "i") { stack.push_back({TagKind::Italic}); return true; }
+    if (body == "b") {
+        stack.push_back({TagKind::Bold});
+        return true;
+    }
+    if (body == "i") {
+        stack.push_back({TagKind::Italic});
+        return true;
+    }
     auto eq = body.find('=');
     if (eq == std::string_view::npos) return false;
     std::string_view name = body.substr(0, eq);
@@ -98,8 +118,8 @@ void Append(std::vector<TextRun>& runs, const Style& s, std::string_view text) {
     if (text.empty()) return;
     if (!runs.empty()) {
         TextRun& last = runs.back();
-        if (last.hasColor == s.hasColor && last.color == s.color && last.size == s.size && last.bold == s.bold &&
-            last.italic == s.italic) {
+        if (last.hasColor == s.hasColor && last.color == s.color && last.size == s.size &&
+            last.bold == s.bold && last.italic == s.italic) {
             last.text.append(text);
             return;
         }
@@ -118,9 +138,15 @@ void Append(std::vector<TextRun>& runs, const Style& s, std::string_view text) {
 
 bool ParseColor(std::string_view text, glm::vec4& out) {
     static const std::array<std::pair<std::string_view, glm::vec4>, 10> names{{
-        {"white", {1, 1, 1, 1}},   {"black", {0, 0, 0, 1}},      {"red", {1, 0, 0, 1}},
-        {"green", {0, 1, 0, 1}},   {"blue", {0, 0, 1, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"cyan", {0, 1, 1, 1}},    {"magenta", {1, 0, 1, 1}},    {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"green", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}},
         {"orange", {1, 0.65f, 0, 1}},
     }};
     for (const auto& [name, color] : names) {

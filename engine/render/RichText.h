@@ -13,10 +13,10 @@
 namespace tumbla {
 
 struct TextRun {
-    std::string text;              // UTF-8, may contain '\n'
-    glm::vec4 color{1.0f};         // base colour multiplied in by the caller when inherited
-    bool hasColor = false;         // false: the text's own colour applies
-    float size = 0.0f;             // 0: the text's own font size
+    std::string text;       // UTF-8, may contain '\n'
+    glm::vec4 color{1.0f};  // base colour multiplied in by the caller when inherited
+    bool hasColor = false;  // false: the text's own colour applies
+    float size = 0.0f;      // 0: the text's own font size
     bool bold = false;
     bool italic = false;
 

@@ -13,7 +13,8 @@ namespace tumbla {
 class ShaderProgram {
 public:
     // Compiles and links; null (with the driver's log in the engine log) on failure.
-    static std::unique_ptr<ShaderProgram> Build(const std::string& name, const char* vertex, const char* fragment);
+    static std::unique_ptr<ShaderProgram> Build(const std::string& name, const char* vertex,
+                                                const char* fragment);
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -32,10 +33,10 @@ namespace shader_source {
 extern const char* const MeshVertex;
 extern const char* const MeshFragment;
 extern const char* const SpriteVertex;
-extern const char* const SpriteFragment;      // texture * colour
-extern const char* const GrayFragment;        // "Gray"
-extern const char* const FlowlightFragment;   // "UI/Unlit/Flowlight"
-extern const char* const RoundHoleFragment;   // "UI/RoundHole"
+extern const char* const SpriteFragment;     // texture * colour
+extern const char* const GrayFragment;       // "Gray"
+extern const char* const FlowlightFragment;  // "UI/Unlit/Flowlight"
+extern const char* const RoundHoleFragment;  // "UI/RoundHole"
 }  // namespace shader_source
 
 }  // namespace tumbla

@@ -26,7 +26,9 @@ struct TextCache::Fonts {
         auto it = open.find(key);
         if (it != open.end()) return it->second;
         TTF_Font* font = TTF_OpenFont(path.c_str(), px);
-        if (!font) EngineLog::Write(LogSeverity::Warning, "[render] cannot open font " + path + ": " + TTF_GetError());
+        if (!font)
+            EngineLog::Write(LogSeverity::Warning,
+                             "[render] cannot open font " + path + ": " + TTF_GetError());
         open.emplace(key, font);
         return font;
     }
@@ -60,7 +62,9 @@ std::uint32_t NextCodePoint(const std::string& s, size_t& i) {
     return cp;
 }
 
-bool IsWide(std::uint32_t cp) { return cp >= 0x2E80; }
+bool IsWide(std::uint32_t cp) {
+    return cp >= 0x2E80;
+}
 
 struct Token {
     std::string text;
@@ -122,16 +126,20 @@ void BlendSurface(Image& image, SDL_Surface* rgba, int dstX, int dstY, glm::vec4
         for (int x = 0; x < rgba->w; ++x) {
             int tx = dstX + x;
             if (tx < 0 || tx >= image.width) continue;
-            const std::uint8_t* s = src + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch) + static_cast<size_t>(x) * 4;
+            const std::uint8_t* s =
+                src + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch) + static_cast<size_t>(x) * 4;
             float sa = s[3] / 255.0f * color.a;
             if (sa <= 0.0f) continue;
-            std::uint8_t* d = &image.rgba[(static_cast<size_t>(ty) * static_cast<size_t>(image.width) + static_cast<size_t>(tx)) * 4];
+            std::uint8_t* d = &image.rgba[(static_cast<size_t>(ty) * static_cast<size_t>(image.width) +
+                                           static_cast<size_t>(tx)) *
+                                          4];
             float da = d[3] / 255.0f;
             float oa = sa + da * (1.0f - sa);
             for (int c = 0; c < 3; ++c) {
                 float sc = s[c] / 255.0f * color[c];
                 float dc = d[c] / 255.0f;
-                d[c] = static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1.0f - sa)) / oa * 255.0f));
+                d[c] =
+                    static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1.0f - sa)) / oa * 255.0f));
             }
             d[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
         }
@@ -142,7 +150,8 @@ void BlendSurface(Image& image, SDL_Surface* rgba, int dstX, int dstY, glm::vec4
 
 TextCache::TextCache(TextCacheDef d) : def(std::move(d)), fonts(std::make_unique<Fonts>()) {
     if (TTF_Init() != 0) {
-        EngineLog::Write(LogSeverity::Warning, std::string("[render] SDL_ttf init failed: ") + TTF_GetError());
+        EngineLog::Write(LogSeverity::Warning,
+                         std::string("[render] SDL_ttf init failed: ") + TTF_GetError());
     } else {
         fonts->ttfReady = true;
     }
@@ -152,10 +161,10 @@ TextCache::~TextCache() = default;
 
 ImagePtr TextCache::Get(const UiDraw& draw, float pixelsPerUnit) {
     if (draw.text.empty() || !fonts->ttfReady) return nullptr;
-    std::string key = fmt::format("{}|{}|{:.2f}|{:.2f}|{:.1f}|{}|{}|{}|{:.2f}|{:.3f},{:.3f},{:.3f}", draw.text,
-                                  static_cast<int>(draw.font), draw.fontSize, pixelsPerUnit, draw.rect.z,
-                                  static_cast<int>(draw.align), draw.wrap, draw.richText, draw.lineSpacing,
-                                  draw.color.r, draw.color.g, draw.color.b);
+    std::string key = fmt::format("{}|{}|{:.2f}|{:.2f}|{:.1f}|{}|{}|{}|{:.2f}|{:.3f},{:.3f},{:.3f}",
+                                  draw.text, static_cast<int>(draw.font), draw.fontSize, pixelsPerUnit,
+                                  draw.rect.z, static_cast<int>(draw.align), draw.wrap, draw.richText,
+                                  draw.lineSpacing, draw.color.r, draw.color.g, draw.color.b);
     auto it = entries.find(key);
     if (it != entries.end()) {
         it->second.lastUsed = frame;
@@ -169,8 +178,10 @@ ImagePtr TextCache::Get(const UiDraw& draw, float pixelsPerUnit) {
 void TextCache::EndFrame() {
     ++frame;
     for (auto it = entries.begin(); it != entries.end();) {
-        if (frame - it->second.lastUsed > static_cast<std::uint64_t>(def.keepFrames)) it = entries.erase(it);
-        else ++it;
+        if (frame - it->second.lastUsed > static_cast<std::uint64_t>(def.keepFrames))
+            it = entries.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -183,7 +194,9 @@ ImagePtr TextCache::Render(const UiDraw& draw, float pixelsPerUnit) {
     auto fontFor = [&](const Token& t) -> TTF_Font* {
         float units = t.run->size > 0.0f ? t.run->size : draw.fontSize;
         int px = std::clamp(static_cast<int>(std::lround(units * pixelsPerUnit)), 1, 512);
-        const std::string& path = t.wide ? def.japanesePath : (t.run->bold && draw.font == FontFace::Sans ? def.sansBoldPath : latin);
+        const std::string& path =
+            t.wide ? def.japanesePath
+                   : (t.run->bold && draw.font == FontFace::Sans ? def.sansBoldPath : latin);
         TTF_Font* font = fonts->Get(path, px);
         if (!font) font = fonts->Get(def.sansPath, px);
         if (font) TTF_SetFontStyle(font, t.run->italic ? TTF_STYLE_ITALIC : TTF_STYLE_NORMAL);
@@ -241,16 +254,20 @@ ImagePtr TextCache::Render(const UiDraw& draw, float pixelsPerUnit) {
     int y = 0;
     for (const Line& line : lines) {
         int x = 0;
-        if (draw.align == HorizontalAlign::Center) x = (maxWidth - line.width) / 2;
-        else if (draw.align == HorizontalAlign::Right) x = maxWidth - line.width;
+        if (draw.align == HorizontalAlign::Center)
+            x = (maxWidth - line.width) / 2;
+        else if (draw.align == HorizontalAlign::Right)
+            x = maxWidth - line.width;
         for (const Token& t : line.tokens) {
             if (!t.space) {
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(t.font, t.text.c_str(), SDL_Color{255, 255, 255, 255});
+                SDL_Surface* glyphs =
+                    TTF_RenderUTF8_Blended(t.font, t.text.c_str(), SDL_Color{255, 255, 255, 255});
                 if (glyphs) {
                     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
                     SDL_FreeSurface(glyphs);
                     if (rgba) {
-                        glm::vec4 color = t.run->hasColor ? t.run->color : glm::vec4(glm::vec3(draw.color), 1.0f);
+                        glm::vec4 color =
+                            t.run->hasColor ? t.run->color : glm::vec4(glm::vec3(draw.color), 1.0f);
                         BlendSurface(*image, rgba, x, y + line.ascent - TTF_FontAscent(t.font), color);
                         SDL_FreeSurface(rgba);
                     }

@@ -54,7 +54,8 @@ void Sliced(Builder& b, glm::vec2 imageSize) {
     float us[4] = {b.uv.x, b.uv.x + border.x * du, b.uv.z - border.z * du, b.uv.z};
     float vs[4] = {b.uv.w, b.uv.w - border.y * dv, b.uv.y + border.w * dv, b.uv.y};
     for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) b.Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
+        for (int i = 0; i < 3; ++i)
+            b.Quad(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
 }
 
 void Radial(Builder& b, float fill) {
@@ -108,8 +109,10 @@ void Filled(Builder& b) {
             break;
         }
         case FillMethod::Radial360:
-            if (fill >= 1.0f) Simple(b);
-            else Radial(b, fill);
+            if (fill >= 1.0f)
+                Simple(b);
+            else
+                Radial(b, fill);
             break;
     }
 }
@@ -117,18 +120,25 @@ void Filled(Builder& b) {
 }  // namespace
 
 glm::vec4 SpriteUvRect(const SpriteRef& sprite, glm::vec2 imageSize) {
-    if (!sprite.image || sprite.rect.z <= 0.0f || sprite.rect.w <= 0.0f || imageSize.x <= 0 || imageSize.y <= 0)
+    if (!sprite.image || sprite.rect.z <= 0.0f || sprite.rect.w <= 0.0f || imageSize.x <= 0 ||
+        imageSize.y <= 0)
         return {0.0f, 0.0f, 1.0f, 1.0f};
-    return {sprite.rect.x / imageSize.x, sprite.rect.y / imageSize.y, (sprite.rect.x + sprite.rect.z) / imageSize.x,
-            (sprite.rect.y + sprite.rect.w) / imageSize.y};
+    return {sprite.rect.x / imageSize.x, sprite.rect.y / imageSize.y,
+            (sprite.rect.x + sprite.rect.z) / imageSize.x, (sprite.rect.y + sprite.rect.w) / imageSize.y};
 }
 
 void BuildImageGeometry(const UiDraw& draw, glm::vec2 imageSize, std::vector<UiVertex>& out) {
     Builder b{draw, SpriteUvRect(draw.sprite, imageSize), out, out.size()};
     switch (draw.type) {
-        case UiImageType::Simple: Simple(b); break;
-        case UiImageType::Sliced: Sliced(b, imageSize); break;
-        case UiImageType::Filled: Filled(b); break;
+        case UiImageType::Simple:
+            Simple(b);
+            break;
+        case UiImageType::Sliced:
+            Sliced(b, imageSize);
+            break;
+        case UiImageType::Filled:
+            Filled(b);
+            break;
     }
     if (draw.rotation != 0.0f) {
         glm::vec2 c{draw.rect.x + draw.rect.z * 0.5f, draw.rect.y + draw.rect.w * 0.5f};

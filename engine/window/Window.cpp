@@ -17,7 +17,9 @@ struct Window::Impl {
 
 namespace {
 
-void LogInfo(const std::string& line) { EngineLog::Write(LogSeverity::Info, "[window] " + line); }
+void LogInfo(const std::string& line) {
+    EngineLog::Write(LogSeverity::Info, "[window] " + line);
+}
 
 // SDL window pixels are top-left based with y down; everything above the
 // window works in bottom-left based pixels of the drawable.
@@ -61,8 +63,8 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= def.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* sdlWindow = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                             def.width, def.height, flags);
+    SDL_Window* sdlWindow = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                             SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
     if (!sdlWindow) {
         LogInfo(std::string("window creation failed: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -152,9 +154,12 @@ std::vector<WindowEvent> Window::PollEvents(InputState& input) {
                 // Finger coordinates are normalised 0..1 from the top-left.
                 glm::vec2 p{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y};
                 auto id = static_cast<std::int64_t>(e.tfinger.fingerId);
-                if (e.type == SDL_FINGERDOWN) input.OnPointerDown(id, p);
-                else if (e.type == SDL_FINGERUP) input.OnPointerUp(id, p);
-                else input.OnPointerMove(id, p);
+                if (e.type == SDL_FINGERDOWN)
+                    input.OnPointerDown(id, p);
+                else if (e.type == SDL_FINGERUP)
+                    input.OnPointerUp(id, p);
+                else
+                    input.OnPointerMove(id, p);
                 break;
             }
             case SDL_TEXTINPUT:
@@ -163,17 +168,36 @@ std::vector<WindowEvent> Window::PollEvents(InputState& input) {
             case SDL_KEYDOWN:
                 switch (e.key.keysym.sym) {
                     case SDLK_ESCAPE:
-                    case SDLK_AC_BACK: input.OnKeyDown(Key::Back); break;
+                    case SDLK_AC_BACK:
+                        input.OnKeyDown(Key::Back);
+                        break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: input.OnKeyDown(Key::Enter); break;
-                    case SDLK_BACKSPACE: input.OnKeyDown(Key::Backspace); break;
-                    case SDLK_DELETE: input.OnKeyDown(Key::Delete); break;
-                    case SDLK_LEFT: input.OnKeyDown(Key::Left); break;
-                    case SDLK_RIGHT: input.OnKeyDown(Key::Right); break;
-                    case SDLK_HOME: input.OnKeyDown(Key::Home); break;
-                    case SDLK_END: input.OnKeyDown(Key::End); break;
-                    case SDLK_TAB: input.OnKeyDown(Key::Tab); break;
-                    default: break;
+                    case SDLK_KP_ENTER:
+                        input.OnKeyDown(Key::Enter);
+                        break;
+                    case SDLK_BACKSPACE:
+                        input.OnKeyDown(Key::Backspace);
+                        break;
+                    case SDLK_DELETE:
+                        input.OnKeyDown(Key::Delete);
+                        break;
+                    case SDLK_LEFT:
+                        input.OnKeyDown(Key::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        input.OnKeyDown(Key::Right);
+                        break;
+                    case SDLK_HOME:
+                        input.OnKeyDown(Key::Home);
+                        break;
+                    case SDLK_END:
+                        input.OnKeyDown(Key::End);
+                        break;
+                    case SDLK_TAB:
+                        input.OnKeyDown(Key::Tab);
+                        break;
+                    default:
+                        break;
                 }
                 break;
             default:
@@ -205,7 +229,11 @@ void Window::Present() {
     impl->lastPresent = now;
 }
 
-void Window::StartTextInput() { SDL_StartTextInput(); }
-void Window::StopTextInput() { SDL_StopTextInput(); }
+void Window::StartTextInput() {
+    SDL_StartTextInput();
+}
+void Window::StopTextInput() {
+    SDL_StopTextInput();
+}
 
 }  // namespace tumbla

@@ -15,7 +15,7 @@
 namespace tumbla {
 
 struct WindowDef {
-    int width = 540;   // portrait by default
+    int width = 540;  // portrait by default
     int height = 960;
     std::string title = "Tumbla";
     bool resizable = true;

@@ -41,8 +41,9 @@ std::vector<CameraCase> Cases() {
 TEST(Camera, ScreenToWorldAndBackReturnsTheSameScreenPointAndDepth) {
     for (const CameraCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        for (glm::vec3 screen : {glm::vec3(0, 0, 5), glm::vec3(270, 480, 20), glm::vec3(c.viewport.x, c.viewport.y, 90),
-                                 glm::vec3(12.5f, 700.25f, 0.5f)}) {
+        for (glm::vec3 screen :
+             {glm::vec3(0, 0, 5), glm::vec3(270, 480, 20), glm::vec3(c.viewport.x, c.viewport.y, 90),
+              glm::vec3(12.5f, 700.25f, 0.5f)}) {
             glm::vec3 world = camera::ScreenToWorldPoint(c.camera, c.viewport, screen);
             glm::vec3 back = camera::WorldToScreenPoint(c.camera, c.viewport, world);
             ExpectNear(back, screen, 1e-2f);

@@ -24,7 +24,8 @@ void ExpectWellFormed(const MeshData& m) {
         float shortest = std::min({glm::length(b.position - a.position), glm::length(c.position - b.position),
                                    glm::length(a.position - c.position)});
         if (shortest < 1e-5f) continue;  // degenerate triangles at the sphere's poles
-        EXPECT_GT(glm::dot(n, a.normal + b.normal + c.normal), 0.0f) << "triangle " << t / 3 << " faces inwards";
+        EXPECT_GT(glm::dot(n, a.normal + b.normal + c.normal), 0.0f)
+            << "triangle " << t / 3 << " faces inwards";
     }
 }
 

@@ -130,7 +130,8 @@ TEST_F(RendererGl, InstancedAndSingleDrawsGiveTheSamePicture) {
     MeshBatch batch;
     batch.material.color = {1, 0.8f, 0.2f, 1};
     for (int i = 0; i < 20; ++i)
-        batch.models.push_back(glm::translate(glm::mat4(1.0f), {(i % 5) * 1.5f - 3.0f, 0, (i / 5) * 1.5f - 2.0f}));
+        batch.models.push_back(
+            glm::translate(glm::mat4(1.0f), {(i % 5) * 1.5f - 3.0f, 0, (i / 5) * 1.5f - 2.0f}));
     frame.batches.push_back(batch);
     renderer->SetInstancing(true);
     renderer->Render(frame, size);

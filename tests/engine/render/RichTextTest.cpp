@@ -33,8 +33,10 @@ TEST(RichText, ParsesWellFormedAndNestedTags) {
         {"plain", {"plain|-|0"}},
         {"<color=#FF0000>red</color>", {"red|FF0000FF|0"}},
         {"a<color=#00FF0080>half</color>b", {"a|-|0", "half|00FF0080|0", "b|-|0"}},
-        {"<size=40>big <color=#0000FF>blue</color> big</size>", {"big |-|40", "blue|0000FFFF|40", " big|-|40"}},
-        {"<color=#111111>x<color=#222222>y</color>z</color>", {"x|111111FF|0", "y|222222FF|0", "z|111111FF|0"}},
+        {"<size=40>big <color=#0000FF>blue</color> big</size>",
+         {"big |-|40", "blue|0000FFFF|40", " big|-|40"}},
+        {"<color=#111111>x<color=#222222>y</color>z</color>",
+         {"x|111111FF|0", "y|222222FF|0", "z|111111FF|0"}},
         {"<b>bold<i>both</i></b>", {"bold|-|0b", "both|-|0bi"}},
         {"<color=red>r</color>", {"r|FF0000FF|0"}},
         {"<color=\"#ABCDEF\">q</color>", {"q|ABCDEFFF|0"}},
@@ -70,14 +72,16 @@ TEST(RichText, MalformedTagsStayAsText) {
 }
 
 TEST(RichText, DisabledRichTextKeepsTagsVerbatim) {
-    EXPECT_EQ(Flatten(ParseRichText("<color=#FF0000>x</color>", false)), std::vector<std::string>{"<color=#FF0000>x</color>|-|0"});
+    EXPECT_EQ(Flatten(ParseRichText("<color=#FF0000>x</color>", false)),
+              std::vector<std::string>{"<color=#FF0000>x</color>|-|0"});
     EXPECT_TRUE(ParseRichText("").empty());
 }
 
 TEST(RichText, ArbitraryBytesNeverCrashAndKeepEveryCharacterOutsideTags) {
     // Pseudo-random markup made of tag fragments; the runs must reproduce the
     // input once recognised tags are removed, so nothing is lost or invented.
-    const char* pieces[] = {"<", ">", "/", "color=", "#FF00FF", "size=", "12", "b", "i", "x", " ", "\xE6\x97\xA5", "\n", "="};
+    const char* pieces[] = {"<", ">", "/", "color=", "#FF00FF",      "size=", "12",
+                            "b", "i", "x", " ",      "\xE6\x97\xA5", "\n",    "="};
     std::uint32_t state = 12345;
     for (int round = 0; round < 2000; ++round) {
         std::string markup;

@@ -35,14 +35,15 @@ TEST(UiGeometry, FilledImagesCoverTheirFillFractionOfTheRect) {
         bool clockwise;
     };
     const Case cases[] = {
-        {FillMethod::Horizontal, 0, 0.3f, true}, {FillMethod::Horizontal, 1, 0.75f, true},
-        {FillMethod::Vertical, 0, 0.5f, true},   {FillMethod::Vertical, 1, 0.1f, true},
-        {FillMethod::Radial360, 2, 0.25f, true}, {FillMethod::Radial360, 0, 0.6f, false},
+        {FillMethod::Horizontal, 0, 0.3f, true},  {FillMethod::Horizontal, 1, 0.75f, true},
+        {FillMethod::Vertical, 0, 0.5f, true},    {FillMethod::Vertical, 1, 0.1f, true},
+        {FillMethod::Radial360, 2, 0.25f, true},  {FillMethod::Radial360, 0, 0.6f, false},
         {FillMethod::Radial360, 1, 0.999f, true}, {FillMethod::Radial360, 3, 0.01f, false},
-        {FillMethod::Radial360, 2, 1.0f, true},  {FillMethod::Horizontal, 0, 1.7f, true},
+        {FillMethod::Radial360, 2, 1.0f, true},   {FillMethod::Horizontal, 0, 1.7f, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(c.method) << " origin " << c.origin << " amount " << c.amount);
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.method) << " origin " << c.origin << " amount " << c.amount);
         std::vector<UiVertex> v;
         BuildImageGeometry(Filled(c.method, c.origin, c.amount, c.clockwise), {1, 1}, v);
         float expected = 200.0f * 100.0f * std::min(c.amount, 1.0f);
