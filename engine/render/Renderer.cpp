@@ -325,13 +325,9 @@ void Renderer::DrawOpaque(const RenderFrame& frame) {
 
 void Renderer::DrawTransparent(const RenderFrame& frame) {
     // Everything see-through sorted far to near by depth along the view axis.
-    struct Item {
-        float depth;
-        const MeshDraw* draw;
-        const MeshBatch* batch;
-        const WorldSprite* sprite;
-    };
-    std::vector<Item> items;
+    using Item = TransparentItem;
+    std::vector<Item>& items = gpu->transparent;
+    items.clear();
     glm::vec3 eye = frame.camera.position;
     glm::vec3 forward = camera::Forward(frame.camera);
     auto depthOf = [&](const glm::mat4& m) { return glm::dot(Translation(m) - eye, forward); };

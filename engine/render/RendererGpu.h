@@ -46,6 +46,14 @@ struct SpriteVertex {
 
 enum class Wrap { Clamp, Repeat };
 
+// One see-through thing to sort: exactly one of the pointers is set.
+struct TransparentItem {
+    float depth = 0.0f;  // along the view axis
+    const MeshDraw* draw = nullptr;
+    const MeshBatch* batch = nullptr;
+    const WorldSprite* sprite = nullptr;
+};
+
 struct Renderer::Gpu {
     std::vector<GpuMesh> meshes;  // index = MeshId; 0 unused
     GLuint instanceVbo = 0;
@@ -64,6 +72,8 @@ struct Renderer::Gpu {
     std::vector<InstanceData> instances;
     std::vector<SpriteVertex> spriteVertices;
     std::vector<UiVertex> uiVertices;
+    std::vector<TransparentItem> transparent;
+    std::vector<glm::ivec4> masks;
     std::unordered_set<std::string> warnedEffects;
 
     ~Gpu();

@@ -87,7 +87,8 @@ void Renderer::DrawUi(const RenderFrame& frame, glm::ivec2 size) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     Gpu& g = *gpu;
-    std::vector<glm::ivec4> masks;  // pixel rects x0, y0, x1, y1
+    std::vector<glm::ivec4>& masks = g.masks;  // pixel rects x0, y0, x1, y1
+    masks.clear();
     ShaderProgram* current = nullptr;
     const Image* boundImage = nullptr;
     std::vector<SpriteVertex>& batch = g.spriteVertices;

@@ -94,6 +94,9 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
+    // Exact for rotations and axis-aligned scales of the shapes we draw
+    // (flat coins, boxes); skewed normals under non-uniform scale of round
+    // shapes are accepted to keep per-vertex work low on software GL.
     vNormal = mat3(model) * aNormal;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vTint = aTint;
