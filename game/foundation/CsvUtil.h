@@ -3,8 +3,8 @@
 //
 // Lines are split on LF and CR (empty lines dropped); each line gives one
 // row. A cell may be double-quoted: a quoted cell keeps its commas, and its
-// doubled quotes stay as written ("a""b" -> a""b). Blanks around a quoted
-// cell are dropped; an unquoted cell is kept as written, blanks included.
+// doubled quotes stay as written ("a""b" -> a""b). Blanks before any cell
+// and after a quoted one are dropped; blanks ending an unquoted cell stay.
 
 #include <optional>
 #include <string>
