@@ -12,6 +12,7 @@
 // Message formats use the safe StringExtension::Format: a format that does
 // not fit its arguments is written unchanged.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -28,8 +29,9 @@ class Log {
 public:
     enum class LogLevel : std::int32_t { Verbose = 2, Debug = 3, Info = 4, Warn = 5, Error = 6, Assert = 7 };
 
-    static inline LogLevel logLevel = LogLevel::Verbose;
-    static inline bool logVeskStack = false;
+    // Atomic only because the stand-in services log from worker threads.
+    static inline std::atomic<LogLevel> logLevel{LogLevel::Verbose};
+    static inline std::atomic<bool> logVeskStack{false};
     static constexpr std::string_view TAG_FORMAT = "[Vesk-{0}]";
 
     template <class Source, class Msg, class... Args>
