@@ -12,20 +12,9 @@ namespace {
 
 constexpr int kMaxPrecision = 100;
 
-// Number of binary digits after the point in the exact value of a >= 0.
-int FractionBits(double a) {
-    if (a == 0.0 || !std::isfinite(a)) return 0;
-    int e = 0;
-    const double m = std::frexp(a, &e);
-    const auto bits = static_cast<std::uint64_t>(std::ldexp(m, 53));
-    const int exp2 = e - 53 + std::countr_zero(bits);
-    return exp2 >= 0 ? 0 : -exp2;
-}
-
-// Adds one unit in the last place of a plain decimal string ("12.99" -> "13.00").
+// Adds one unit in the last place of a plain digit string ("1299" -> "1300").
 void IncrementLastDigit(std::string& s) {
     for (std::size_t i = s.size(); i-- > 0;) {
-        if (s[i] == '.') continue;
         if (s[i] == '9') {
             s[i] = '0';
         } else {
@@ -36,20 +25,24 @@ void IncrementLastDigit(std::string& s) {
     s.insert(s.begin(), '1');
 }
 
-// |a| with `decimals` digits after the point, halves rounded away from zero.
-// A tie can only happen when the exact value has decimals + 1 fraction
-// digits (every binary fraction ends in 5), so fmt's correctly rounded
-// result is right in every other case.
-std::string FixedAbs(double a, int decimals) {
+// A magnitude in decimal: 0.<digits> x 10^exponent ("" is zero).
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+// The value as the original runtime saw it before formatting: rounded to
+// 15 significant digits for a double, 7 for a float.
+Decimal ToDecimal(double a, int significant) {
+    Decimal d;
     a = std::fabs(a);
-    if (FractionBits(a) == decimals + 1) {
-        std::string exact = fmt::format("{:.{}f}", a, decimals + 1);
-        exact.pop_back();
-        if (!exact.empty() && exact.back() == '.') exact.pop_back();
-        IncrementLastDigit(exact);
-        return exact;
-    }
-    return fmt::format("{:.{}f}", a, decimals);
+    if (a == 0.0) return d;
+    const std::string e = fmt::format("{:.{}e}", a, significant - 1);  // "d.ddde+XX"
+    const std::size_t mark = e.find('e');
+    d.digits = e.substr(0, 1) + (mark > 2 ? e.substr(2, mark - 2) : std::string());
+    d.exponent = std::atoi(e.c_str() + mark + 1) + 1;
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    return d;
 }
 
 struct Digits {
@@ -57,18 +50,6 @@ struct Digits {
     std::string whole;     // no leading zeros; empty for zero
     std::string fraction;  // exactly the requested number of digits
 };
-
-Digits SplitFixed(const std::string& fixed, bool negative) {
-    Digits d;
-    const std::size_t dot = fixed.find('.');
-    d.whole = fixed.substr(0, dot);
-    if (dot != std::string::npos) d.fraction = fixed.substr(dot + 1);
-    std::size_t lead = 0;
-    while (lead < d.whole.size() && d.whole[lead] == '0') ++lead;
-    d.whole.erase(0, lead);
-    d.negative = negative;
-    return d;
-}
 
 bool IsZero(const Digits& d) {
     if (!d.whole.empty()) return false;
@@ -78,39 +59,64 @@ bool IsZero(const Digits& d) {
     return true;
 }
 
-// The value source: a double or an exact integer.
-struct Value {
-    bool isInteger = false;
-    double real = 0;
-    bool negative = false;
-    std::string integerDigits;  // for integers: |value| in decimal, no leading zeros ("" for 0)
+// Splits `dec` at its point and rounds to `decimals` digits, halves away from zero.
+Digits ToFixed(const Decimal& dec, int decimals, bool negative) {
+    Digits out;
+    out.negative = negative;
+    const int n = static_cast<int>(dec.digits.size());
+    auto digitAt = [&](int i) { return i >= 0 && i < n ? dec.digits[static_cast<std::size_t>(i)] : '0'; };
+    // Digit i of the fraction is digits[exponent + i]; digit j of the whole part is digits[j].
+    std::string all;  // whole digits followed by `decimals` fraction digits
+    const int wholeCount = dec.exponent > 0 ? dec.exponent : 0;
+    for (int j = 0; j < wholeCount; ++j) all.push_back(digitAt(j));
+    for (int i = 0; i < decimals; ++i) all.push_back(digitAt(dec.exponent + i));
+    if (!dec.digits.empty() && digitAt(dec.exponent + decimals) >= '5') {
+        if (all.empty()) all = "0";
+        IncrementLastDigit(all);
+    }
+    const std::size_t wholeLen = all.size() - static_cast<std::size_t>(decimals);
+    out.whole = all.substr(0, wholeLen);
+    out.fraction = all.substr(wholeLen);
+    std::size_t lead = 0;
+    while (lead < out.whole.size() && out.whole[lead] == '0') ++lead;
+    out.whole.erase(0, lead);
+    return out;
+}
 
-    // |value| * 10^shift / 1000^divide rounded to `decimals` digits.
+// The value source: a double (already cut to its significant digits) or an exact integer.
+struct Value {
+    bool negative = false;
+    bool isZero = true;
+    Decimal magnitude;
+
+    // |value| * 10^shift / 1000^divide rounded to `decimals` digits; both
+    // scalings only move the decimal point, so they are exact.
     Digits Fixed(int decimals, int shift = 0, int divide = 0) const {
-        if (isInteger && divide == 0) {
-            Digits d;
-            d.negative = negative;
-            d.whole = integerDigits;
-            if (!d.whole.empty()) d.whole.append(static_cast<std::size_t>(shift), '0');
-            d.fraction.assign(static_cast<std::size_t>(decimals), '0');
-            return d;
-        }
-        double a = isInteger ? std::stod(integerDigits.empty() ? "0" : integerDigits) : std::fabs(real);
-        for (int i = 0; i < divide; ++i) a /= 1000.0;
-        // Multiplying by 10^shift is exact in decimal: round with more digits, then move the point.
-        std::string fixed = FixedAbs(a, decimals + shift);
-        if (shift > 0) {
-            std::size_t dot = fixed.find('.');
-            std::string digits = fixed;
-            if (dot != std::string::npos) digits.erase(dot, 1);
-            else dot = fixed.size();
-            const std::size_t newDot = dot + static_cast<std::size_t>(shift);
-            fixed = digits.substr(0, newDot);
-            if (decimals > 0) fixed += "." + digits.substr(newDot);
-        }
-        return SplitFixed(fixed, negative);
+        Decimal d = magnitude;
+        if (!d.digits.empty()) d.exponent += shift - 3 * divide;
+        return ToFixed(d, decimals, negative);
     }
 };
+
+Value RealValue(double v, int significant) {
+    Value out;
+    out.negative = std::signbit(v) && v != 0.0;
+    out.isZero = v == 0.0;
+    out.magnitude = ToDecimal(v, significant);
+    return out;
+}
+
+Value IntegerValue(bool negative, std::uint64_t magnitude) {
+    Value out;
+    out.negative = negative;
+    out.isZero = magnitude == 0;
+    if (magnitude != 0) {
+        out.magnitude.digits = fmt::format("{}", magnitude);
+        out.magnitude.exponent = static_cast<int>(out.magnitude.digits.size());
+        while (out.magnitude.digits.back() == '0') out.magnitude.digits.pop_back();
+    }
+    return out;
+}
 
 std::string Group(const std::string& whole) {
     std::string out;
@@ -303,7 +309,7 @@ std::vector<std::string_view> SplitSections(std::string_view f) {
 
 std::string Custom(const Value& v, std::string_view format) {
     const auto parts = SplitSections(format);
-    const bool isZeroValue = v.isInteger ? v.integerDigits.empty() : v.real == 0.0;
+    const bool isZeroValue = v.isZero;
     if (parts.size() == 1) {
         const Section s = Analyse(parts[0]);
         return Render(CustomDigits(v, s), s, true);
@@ -345,9 +351,7 @@ std::optional<Standard> ParseStandard(std::string_view f) {
 
 std::optional<std::string> FormatReal(double value, std::string_view format, int defaultDigits) {
     if (!std::isfinite(value)) return NonFinite(value);
-    Value v;
-    v.real = value;
-    v.negative = std::signbit(value) && value != 0.0;
+    const Value v = RealValue(value, defaultDigits);
     if (format.empty()) return General(value, defaultDigits, false);
     const auto standard = ParseStandard(format);
     if (!standard) return Custom(v, format);
@@ -383,12 +387,10 @@ std::optional<std::string> FormatReal(double value, std::string_view format, int
 
 std::optional<std::string> FormatInteger(bool negative, std::uint64_t magnitude, std::uint64_t twosComplement,
                                          int hexDigits, std::string_view format) {
-    Value v;
-    v.isInteger = true;
-    v.negative = negative;
-    v.integerDigits = magnitude == 0 ? "" : fmt::format("{}", magnitude);
+    const Value v = IntegerValue(negative, magnitude);
+    const std::string digits = fmt::format("{}", magnitude);
     const std::string sign = negative ? "-" : "";
-    if (format.empty()) return sign + (magnitude == 0 ? "0" : v.integerDigits);
+    if (format.empty()) return sign + digits;
     const auto standard = ParseStandard(format);
     if (!standard) return Custom(v, format);
     const int p = standard->precision;
@@ -412,7 +414,7 @@ std::optional<std::string> FormatInteger(bool negative, std::uint64_t magnitude,
         case 'G':
         case 'g':
         case 'R':
-        case 'r': return sign + (magnitude == 0 ? "0" : v.integerDigits);
+        case 'r': return sign + digits;
         case 'C':
         case 'c': {
             Digits d = v.Fixed(p < 0 ? 2 : p);
@@ -440,10 +442,9 @@ std::optional<std::string> NumberFormat::TryFormat(float value, std::string_view
         if (format == "R" || format == "r") return FixExponent(fmt::format("{}", value), 'E', 2);
         return General(static_cast<double>(value), 7, format == "g");
     }
-    if (!std::isfinite(value)) return NonFinite(value);
-    // Other formats read the float's own decimal meaning (0.1f is 0.1, not
+    // Other formats see the float's 7 significant digits (0.1f is 0.1, not
     // 0.100000001490116...), as the original runtime does.
-    return FormatReal(std::strtod(fmt::format("{}", value).c_str(), nullptr), format, 7);
+    return FormatReal(static_cast<double>(value), format, 7);
 }
 
 std::optional<std::string> NumberFormat::TryFormat(std::int64_t value, std::string_view format) {

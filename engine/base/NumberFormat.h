@@ -4,11 +4,12 @@
 // "N2", "F0", "D3", "X2", "G", "E", "P", "C", "R" and custom patterns such as
 // "0.##", "00", "#,##0.00", "0.######", "0%", with ';' sections.
 //
-// Fixed-point rounding is done on the exact binary value, halves away from
-// zero ("F2" of 0.125 is "0.13", "F0" of 2.5 is "3"). A value that rounds to
-// zero prints without a minus sign. Default text (empty format) of a double
-// has 15 significant digits, of a float 7 ("G15"/"G7"), so 0.1 + 0.2 shows
-// as "0.3".
+// As in the runtime the game was designed on, a double is first cut to 15
+// significant digits (a float to 7) and that decimal value is rounded, halves
+// away from zero: "F2" of 1.005 is "1.01", of 0.125 "0.13"; "F0" of 2.5 is
+// "3". Integers are exact. A value that rounds to zero prints without a
+// minus sign. Default text (empty format) is "G15" for a double and "G7" for
+// a float, so 0.1 + 0.2 shows as "0.3".
 //
 // Not supported: exponent markers inside custom patterns, the per-mille
 // sign. Both are copied as literal text.

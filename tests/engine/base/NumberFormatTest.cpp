@@ -20,10 +20,14 @@ TEST(NumberFormat, DoublesMatchTheOriginalNotation) {
         {1234567.891, "N", "1,234,567.89"},
         {-1234.5, "N1", "-1,234.5"},
         {999.5, "N0", "1,000"},
-        {0.125, "F2", "0.13"},  // exact tie: away from zero
+        {0.125, "F2", "0.13"},  // halves away from zero
         {2.5, "F0", "3"},
         {-2.5, "F0", "-3"},
-        {1.005, "F2", "1.00"},  // 1.00499999... in binary
+        {1.005, "F2", "1.01"},  // 1.00499999... in binary, 1.005 in 15 digits
+        {0.285, "0.##", "0.29"},
+        {2.675, "F2", "2.68"},
+        {0.1 + 0.2, "F17", "0.30000000000000000"},
+        {123456789.987654321, "F6", "123456789.987654"},
         {3.14159, "F2", "3.14"},
         {98.0, "F2", "98.00"},
         {-0.001, "F2", "0.00"},  // no negative zero
@@ -69,6 +73,8 @@ TEST(NumberFormat, FloatsFormatTheirShortDecimalMeaning) {
     EXPECT_EQ(NumberFormat::Format(0.1f, ""), "0.1");
     EXPECT_EQ(NumberFormat::Format(1.0f / 3.0f, ""), "0.3333333");
     EXPECT_EQ(NumberFormat::Format(97.995f, "F2"), "98.00");  // 97.995f is 97.99500274...
+    EXPECT_EQ(NumberFormat::Format(0.285f, "0.##"), "0.29");   // 0.284999996... in binary
+    EXPECT_EQ(NumberFormat::Format(16777216.0f, "N0"), "16,777,220");  // 7 digits, as the runtime showed it
     EXPECT_EQ(NumberFormat::Format(0.125f, "F2"), "0.13");
     EXPECT_EQ(NumberFormat::Format(12.5f, "0.##"), "12.5");
 }
