@@ -89,19 +89,19 @@ std::optional<std::string> CompositeFormat::TryFormat(std::string_view f, std::s
             if (left) alignment = -alignment;
             skipBlanks();
         }
-        std::string spec;
+        std::string itemFormat;
         if (i < f.size() && f[i] == ':') {
             ++i;
             while (i < f.size() && f[i] != '}') {
                 if (f[i] == '{') return std::nullopt;
-                spec.push_back(f[i]);
+                itemFormat.push_back(f[i]);
                 ++i;
             }
         }
         if (i >= f.size() || f[i] != '}') return std::nullopt;
         ++i;
         if (index >= args.size()) return std::nullopt;
-        auto text = args[index].Format(spec);
+        auto text = args[index].Format(itemFormat);
         if (!text) return std::nullopt;
         const std::size_t width = static_cast<std::size_t>(alignment < 0 ? -alignment : alignment);
         if (text->size() < width) {

@@ -59,7 +59,7 @@ private:
 class CompositeFormat {
 public:
     // Nothing on a malformed format (unmatched brace, bad index or
-    // alignment, an index with no argument, a spec the argument rejects).
+    // alignment, an index with no argument, a format the argument rejects).
     static std::optional<std::string> TryFormat(std::string_view format, std::span<const FormatArg> args);
 };
 

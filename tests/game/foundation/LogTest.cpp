@@ -134,7 +134,7 @@ TEST_F(LogTest, BadFormatsAreWrittenUnchanged) {
         {(Log::I("t", "no args {0}"), log.Lines().back()), "I/[Vesk-t] no args {0}"},
         {(Log::I("t", "missing {1}", 5), log.Lines().back()), "I/[Vesk-t] missing {1}"},
         {(Log::I("t", "lone { brace", 5), log.Lines().back()), "I/[Vesk-t] lone { brace"},
-        {(Log::I("t", "bad spec {0:D2}", 1.5), log.Lines().back()), "I/[Vesk-t] bad spec {0:D2}"},
+        {(Log::I("t", "bad format {0:D2}", 1.5), log.Lines().back()), "I/[Vesk-t] bad format {0:D2}"},
         {(Log::I("t", "ok {0:D2}", 5), log.Lines().back()), "I/[Vesk-t] ok 05"},
         {(Log::I("t", "", 5), log.Lines().back()), "I/[Vesk-t] "},
     };

@@ -26,7 +26,7 @@ TEST(StringExtension, FormatIsSafe) {
         {StringExtension::Format("{1}", 5), "{1}"},         // index past the arguments
         {StringExtension::Format("{0", 5), "{0"},           // unterminated item
         {StringExtension::Format("a } b", 5), "a } b"},     // lone closing brace
-        {StringExtension::Format("{0:X}", 2.5), "{0:X}"},   // spec the type rejects
+        {StringExtension::Format("{0:X}", 2.5), "{0:X}"},   // a format the type rejects
         {StringExtension::Format("{0}|{1}|{2}", nullptr, false, 'c'), "|False|c"},
         {StringExtension::Format("{0:N0} tokens", 1000000), "1,000,000 tokens"},
     };
