@@ -11,6 +11,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -157,6 +158,16 @@ public:
     // invariant culture. Empty on a bad format (see TryToString).
     std::string ToString(std::string_view format) const;
     bool TryToString(std::string_view format, std::string& out) const;
+
+    // Reads the forms the game meets, invariant culture:
+    //   HTTP dates     "Tue, 15 Nov 1994 08:12:31 GMT"
+    //   ISO 8601       "2024-03-05", "2024-03-05T14:07:09.123Z", "2024-03-05 14:07:09+08:00"
+    //   year first     "2024/03/05 14:07:09"
+    //   invariant "G"  "03/05/2024 14:07:09" (month first)
+    // A text with a zone ("GMT", "UTC", "Z", "+hh:mm") is converted to the
+    // device's zone and comes back Local, as in the original runtime;
+    // without one it is Unspecified. Nothing for anything else.
+    static std::optional<DateTime> TryParse(std::string_view text);
 
 private:
     std::int64_t ticks = 0;

@@ -170,6 +170,41 @@ TEST(DateTime, FormatsFollowTheInvariantCulture) {
     EXPECT_FALSE(t.TryToString("ffffffff", out));
 }
 
+TEST(DateTime, ParsesHttpIsoAndInvariantText) {
+    ZoneGuard zone("Asia/Shanghai");  // +08:00, no daylight saving
+    struct Case {
+        const char* text;
+        DateTime expected;
+        DateTimeKind kind;
+    };
+    const Case cases[] = {
+        {"Tue, 15 Nov 1994 08:12:31 GMT", DateTime(1994, 11, 15, 16, 12, 31), DateTimeKind::Local},
+        {"Sunday, 06-Nov-1994 08:49:37 GMT", DateTime(1994, 11, 6, 16, 49, 37), DateTimeKind::Local},
+        {"2024-03-05", DateTime(2024, 3, 5), DateTimeKind::Unspecified},
+        {"2024-03-05T14:07:09", DateTime(2024, 3, 5, 14, 7, 9), DateTimeKind::Unspecified},
+        {"2024-03-05T14:07:09.25Z", DateTime(2024, 3, 5, 22, 7, 9, 250), DateTimeKind::Local},
+        {"2024-03-05 14:07:09-05:00", DateTime(2024, 3, 6, 3, 7, 9), DateTimeKind::Local},
+        {"2024/3/5 7:08", DateTime(2024, 3, 5, 7, 8, 0), DateTimeKind::Unspecified},
+        {"03/05/2024 14:07:09", DateTime(2024, 3, 5, 14, 7, 9), DateTimeKind::Unspecified},
+        {"  2024-02-29 \r\n", DateTime(2024, 2, 29), DateTimeKind::Unspecified},
+    };
+    for (const auto& c : cases) {
+        const auto got = DateTime::TryParse(c.text);
+        ASSERT_TRUE(got) << c.text;
+        EXPECT_EQ(*got, c.expected) << c.text << " -> " << got->ToString("o");
+        EXPECT_EQ(got->Kind(), c.kind) << c.text;
+    }
+    // What the formatter writes, the parser reads back.
+    const DateTime t(2031, 7, 4, 9, 30, 15, 125);
+    EXPECT_EQ(DateTime::TryParse(t.ToString()), t.AddMilliseconds(-125));
+    EXPECT_EQ(DateTime::TryParse(t.ToString("yyyy-MM-dd HH:mm:ss.fff")), t);
+
+    for (const char* bad : {"", "garbage", "2023-02-29", "2024-13-01", "2024-01-01 25:00", "2024-01-01T10:00:00Q",
+                            "Tue, 15 Foo 1994 08:12:31 GMT", "2024-01-01 10:00:00 +99:00", "1/2", "0000-01-01"}) {
+        EXPECT_FALSE(DateTime::TryParse(bad)) << bad;
+    }
+}
+
 TEST(TimeSpan, FormatsAndComponents) {
     const TimeSpan s(1, 2, 3, 4, 500);
     EXPECT_EQ(s.ToString(), "1.02:03:04.5000000");
