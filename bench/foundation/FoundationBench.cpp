@@ -77,7 +77,8 @@ void BM_IsEmailHostileMiB(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(NumFormatUtil::IsEmail(text));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_IsEmailHostileMiB)->Unit(benchmark::kMillisecond);
 

@@ -12,8 +12,12 @@ std::optional<std::string> FormatArg::Format(std::string_view format) const {
         std::optional<std::string> operator()(std::monostate) const { return std::string(); }
         std::optional<std::string> operator()(bool v) const { return std::string(v ? "True" : "False"); }
         std::optional<std::string> operator()(char v) const { return std::string(1, v); }
-        std::optional<std::string> operator()(std::int64_t v) const { return NumberFormat::TryFormat(v, format); }
-        std::optional<std::string> operator()(std::uint64_t v) const { return NumberFormat::TryFormat(v, format); }
+        std::optional<std::string> operator()(std::int64_t v) const {
+            return NumberFormat::TryFormat(v, format);
+        }
+        std::optional<std::string> operator()(std::uint64_t v) const {
+            return NumberFormat::TryFormat(v, format);
+        }
         std::optional<std::string> operator()(float v) const { return NumberFormat::TryFormat(v, format); }
         std::optional<std::string> operator()(double v) const { return NumberFormat::TryFormat(v, format); }
         // Strings ignore a format, as in the original runtime.

@@ -21,22 +21,20 @@ namespace tumbla {
 
 class FormatArg {
 public:
-    using Storage = std::variant<std::monostate, bool, char, std::int64_t, std::uint64_t, float, double, std::string,
-                                 DateTime, TimeSpan>;
+    using Storage = std::variant<std::monostate, bool, char, std::int64_t, std::uint64_t, float, double,
+                                 std::string, DateTime, TimeSpan>;
 
     FormatArg() = default;
     FormatArg(std::nullptr_t) {}
     FormatArg(bool v) : value(v) {}
     FormatArg(char v) : value(v) {}
     template <std::signed_integral T>
-        requires(!std::same_as<T, char>)
-    FormatArg(T v) : value(static_cast<std::int64_t>(v)) {}
+    requires(!std::same_as<T, char>) FormatArg(T v) : value(static_cast<std::int64_t>(v)) {}
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    FormatArg(T v) : value(static_cast<std::uint64_t>(v)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T v)
+        : value(static_cast<std::uint64_t>(v)) {}
     template <class E>
-        requires std::is_enum_v<E>
-    FormatArg(E v) : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
+    requires std::is_enum_v<E> FormatArg(E v) : FormatArg(static_cast<std::underlying_type_t<E>>(v)) {}
     FormatArg(float v) : value(v) {}
     FormatArg(double v) : value(v) {}
     FormatArg(const char* v) : value(v ? std::string(v) : std::string()) {}

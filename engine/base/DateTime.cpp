@@ -70,8 +70,9 @@ std::int64_t AddClamped(std::int64_t ticks, std::int64_t delta) {
 
 std::int64_t RoundTicks(double value, double scale) {
     const double t = std::round(value * scale);
-    if (!(t > -9.2e18 && t < 9.2e18)) return t < 0 ? std::numeric_limits<std::int64_t>::min() / 2
-                                                    : std::numeric_limits<std::int64_t>::max() / 2;
+    if (!(t > -9.2e18 && t < 9.2e18))
+        return t < 0 ? std::numeric_limits<std::int64_t>::min() / 2
+                     : std::numeric_limits<std::int64_t>::max() / 2;
     return static_cast<std::int64_t>(t);
 }
 
@@ -90,15 +91,26 @@ ZoneInfo OffsetAt(std::int64_t unixSeconds) {
 
 }  // namespace
 
-TimeSpan TimeSpan::FromMilliseconds(double ms) { return TimeSpan(RoundTicks(ms, TicksPerMillisecond)); }
-TimeSpan TimeSpan::FromSeconds(double s) { return TimeSpan(RoundTicks(s, TicksPerSecond)); }
-TimeSpan TimeSpan::FromMinutes(double m) { return TimeSpan(RoundTicks(m, TicksPerMinute)); }
-TimeSpan TimeSpan::FromHours(double h) { return TimeSpan(RoundTicks(h, TicksPerHour)); }
-TimeSpan TimeSpan::FromDays(double d) { return TimeSpan(RoundTicks(d, TicksPerDay)); }
+TimeSpan TimeSpan::FromMilliseconds(double ms) {
+    return TimeSpan(RoundTicks(ms, TicksPerMillisecond));
+}
+TimeSpan TimeSpan::FromSeconds(double s) {
+    return TimeSpan(RoundTicks(s, TicksPerSecond));
+}
+TimeSpan TimeSpan::FromMinutes(double m) {
+    return TimeSpan(RoundTicks(m, TicksPerMinute));
+}
+TimeSpan TimeSpan::FromHours(double h) {
+    return TimeSpan(RoundTicks(h, TicksPerHour));
+}
+TimeSpan TimeSpan::FromDays(double d) {
+    return TimeSpan(RoundTicks(d, TicksPerDay));
+}
 
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks(Clamp(ticks, "ticks")), kind(kind) {}
 
-DateTime::DateTime(int year, int month, int day, DateTimeKind kind) : DateTime(year, month, day, 0, 0, 0, 0, kind) {}
+DateTime::DateTime(int year, int month, int day, DateTimeKind kind)
+    : DateTime(year, month, day, 0, 0, 0, 0, kind) {}
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
                    DateTimeKind kind)
@@ -114,19 +126,25 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
         ticks = 0;
         return;
     }
-    const std::int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochDays;
+    const std::int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochDays;
     ticks = days * kTicksPerDay + hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute +
             second * kTicksPerSecond + millisecond * TimeSpan::TicksPerMillisecond;
 }
 
 DateTime DateTime::UtcNow() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto hundredNs = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since);
+    const auto hundredNs =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since);
     return DateTime(UnixEpochTicks + hundredNs.count(), DateTimeKind::Utc);
 }
 
-DateTime DateTime::Now() { return UtcNow().ToLocalTime(); }
-DateTime DateTime::Today() { return Now().Date(); }
+DateTime DateTime::Now() {
+    return UtcNow().ToLocalTime();
+}
+DateTime DateTime::Today() {
+    return Now().Date();
+}
 
 DateTime DateTime::FromUnixSeconds(std::int64_t seconds) {
     constexpr std::int64_t limit = (MaxTicks - UnixEpochTicks) / kTicksPerSecond;
@@ -144,7 +162,9 @@ DateTime DateTime::FromUnixMilliseconds(std::int64_t ms) {
     return DateTime(UnixEpochTicks + ms * TimeSpan::TicksPerMillisecond, DateTimeKind::Utc);
 }
 
-bool DateTime::IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool DateTime::IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DateTime::DaysInMonth(int year, int month) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -152,16 +172,26 @@ int DateTime::DaysInMonth(int year, int month) {
     return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
 }
 
-DateTime DateTime::Date() const { return DateTime(ticks - ticks % kTicksPerDay, kind); }
+DateTime DateTime::Date() const {
+    return DateTime(ticks - ticks % kTicksPerDay, kind);
+}
 
-int DateTime::Year() const { return CivilFromDays(ticks / kTicksPerDay - kEpochDays).year; }
-int DateTime::Month() const { return CivilFromDays(ticks / kTicksPerDay - kEpochDays).month; }
-int DateTime::Day() const { return CivilFromDays(ticks / kTicksPerDay - kEpochDays).day; }
+int DateTime::Year() const {
+    return CivilFromDays(ticks / kTicksPerDay - kEpochDays).year;
+}
+int DateTime::Month() const {
+    return CivilFromDays(ticks / kTicksPerDay - kEpochDays).month;
+}
+int DateTime::Day() const {
+    return CivilFromDays(ticks / kTicksPerDay - kEpochDays).day;
+}
 
 int DateTime::DayOfYear() const {
     const Civil c = CivilFromDays(ticks / kTicksPerDay - kEpochDays);
-    return static_cast<int>(DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) -
-                            DaysFromCivil(c.year, 1, 1)) + 1;
+    return static_cast<int>(
+               DaysFromCivil(c.year, static_cast<unsigned>(c.month), static_cast<unsigned>(c.day)) -
+               DaysFromCivil(c.year, 1, 1)) +
+           1;
 }
 
 tumbla::DayOfWeek DateTime::DayOfWeek() const {
@@ -169,12 +199,24 @@ tumbla::DayOfWeek DateTime::DayOfWeek() const {
     return static_cast<tumbla::DayOfWeek>((ticks / kTicksPerDay + 1) % 7);
 }
 
-DateTime DateTime::AddTicks(std::int64_t delta) const { return DateTime(AddClamped(ticks, delta), kind); }
-DateTime DateTime::AddMilliseconds(double ms) const { return AddTicks(RoundTicks(ms, TimeSpan::TicksPerMillisecond)); }
-DateTime DateTime::AddSeconds(double s) const { return AddTicks(RoundTicks(s, kTicksPerSecond)); }
-DateTime DateTime::AddMinutes(double m) const { return AddTicks(RoundTicks(m, TimeSpan::TicksPerMinute)); }
-DateTime DateTime::AddHours(double h) const { return AddTicks(RoundTicks(h, TimeSpan::TicksPerHour)); }
-DateTime DateTime::AddDays(double d) const { return AddTicks(RoundTicks(d, kTicksPerDay)); }
+DateTime DateTime::AddTicks(std::int64_t delta) const {
+    return DateTime(AddClamped(ticks, delta), kind);
+}
+DateTime DateTime::AddMilliseconds(double ms) const {
+    return AddTicks(RoundTicks(ms, TimeSpan::TicksPerMillisecond));
+}
+DateTime DateTime::AddSeconds(double s) const {
+    return AddTicks(RoundTicks(s, kTicksPerSecond));
+}
+DateTime DateTime::AddMinutes(double m) const {
+    return AddTicks(RoundTicks(m, TimeSpan::TicksPerMinute));
+}
+DateTime DateTime::AddHours(double h) const {
+    return AddTicks(RoundTicks(h, TimeSpan::TicksPerHour));
+}
+DateTime DateTime::AddDays(double d) const {
+    return AddTicks(RoundTicks(d, kTicksPerDay));
+}
 
 DateTime DateTime::AddMonths(int months) const {
     const Civil c = CivilFromDays(ticks / kTicksPerDay - kEpochDays);

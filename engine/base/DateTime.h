@@ -36,8 +36,8 @@ public:
     constexpr TimeSpan(int hours, int minutes, int seconds)
         : ticks(hours * TicksPerHour + minutes * TicksPerMinute + seconds * TicksPerSecond) {}
     constexpr TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds = 0)
-        : ticks(days * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute + seconds * TicksPerSecond +
-                milliseconds * TicksPerMillisecond) {}
+        : ticks(days * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute +
+                seconds * TicksPerSecond + milliseconds * TicksPerMillisecond) {}
 
     // Fractional inputs are rounded to the nearest tick.
     static TimeSpan FromTicks(std::int64_t t) { return TimeSpan(t); }

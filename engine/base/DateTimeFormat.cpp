@@ -9,7 +9,8 @@
 namespace tumbla {
 namespace {
 
-constexpr const char* kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
 constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                        "July",    "August",   "September", "October", "November", "December"};
 
@@ -53,25 +54,40 @@ long LocalOffsetSeconds(const DateTime& t) {
 
 std::string_view StandardDatePattern(char c) {
     switch (c) {
-        case 'd': return "MM/dd/yyyy";
-        case 'D': return "dddd, dd MMMM yyyy";
-        case 'f': return "dddd, dd MMMM yyyy HH:mm";
-        case 'F': return "dddd, dd MMMM yyyy HH:mm:ss";
-        case 'g': return "MM/dd/yyyy HH:mm";
-        case 'G': return "MM/dd/yyyy HH:mm:ss";
+        case 'd':
+            return "MM/dd/yyyy";
+        case 'D':
+            return "dddd, dd MMMM yyyy";
+        case 'f':
+            return "dddd, dd MMMM yyyy HH:mm";
+        case 'F':
+            return "dddd, dd MMMM yyyy HH:mm:ss";
+        case 'g':
+            return "MM/dd/yyyy HH:mm";
+        case 'G':
+            return "MM/dd/yyyy HH:mm:ss";
         case 'm':
-        case 'M': return "MMMM dd";
+        case 'M':
+            return "MMMM dd";
         case 'o':
-        case 'O': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
+        case 'O':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK";
         case 'r':
-        case 'R': return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
-        case 's': return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
-        case 't': return "HH:mm";
-        case 'T': return "HH:mm:ss";
-        case 'u': return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
+        case 'R':
+            return "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'";
+        case 's':
+            return "yyyy'-'MM'-'dd'T'HH':'mm':'ss";
+        case 't':
+            return "HH:mm";
+        case 'T':
+            return "HH:mm:ss";
+        case 'u':
+            return "yyyy'-'MM'-'dd HH':'mm':'ss'Z'";
         case 'y':
-        case 'Y': return "yyyy MMMM";
-        default: return {};
+        case 'Y':
+            return "yyyy MMMM";
+        default:
+            return {};
     }
 }
 
@@ -85,23 +101,34 @@ bool FormatDateCustom(const DateTime& t, std::string_view f, std::string& out) {
         const std::size_t n = RunLength(f, i);
         switch (c) {
             case 'd':
-                if (n == 1) out += fmt::format("{}", day);
-                else if (n == 2) out += fmt::format("{:02}", day);
-                else if (n == 3) out += std::string_view(kDayNames[static_cast<int>(t.DayOfWeek())], 3);
-                else out += kDayNames[static_cast<int>(t.DayOfWeek())];
+                if (n == 1)
+                    out += fmt::format("{}", day);
+                else if (n == 2)
+                    out += fmt::format("{:02}", day);
+                else if (n == 3)
+                    out += std::string_view(kDayNames[static_cast<int>(t.DayOfWeek())], 3);
+                else
+                    out += kDayNames[static_cast<int>(t.DayOfWeek())];
                 i += n;
                 break;
             case 'M':
-                if (n == 1) out += fmt::format("{}", month);
-                else if (n == 2) out += fmt::format("{:02}", month);
-                else if (n == 3) out += std::string_view(kMonthNames[month - 1], 3);
-                else out += kMonthNames[month - 1];
+                if (n == 1)
+                    out += fmt::format("{}", month);
+                else if (n == 2)
+                    out += fmt::format("{:02}", month);
+                else if (n == 3)
+                    out += std::string_view(kMonthNames[month - 1], 3);
+                else
+                    out += kMonthNames[month - 1];
                 i += n;
                 break;
             case 'y':
-                if (n == 1) out += fmt::format("{}", year % 100);
-                else if (n == 2) out += fmt::format("{:02}", year % 100);
-                else out += fmt::format("{:0{}}", year, n);
+                if (n == 1)
+                    out += fmt::format("{}", year % 100);
+                else if (n == 2)
+                    out += fmt::format("{:02}", year % 100);
+                else
+                    out += fmt::format("{:0{}}", year, n);
                 i += n;
                 break;
             case 'h': {
@@ -144,12 +171,15 @@ bool FormatDateCustom(const DateTime& t, std::string_view f, std::string& out) {
                 i += n;
                 break;
             case 'z':
-                out += t.Kind() == DateTimeKind::Utc ? OffsetText(0, n) : OffsetText(LocalOffsetSeconds(t), n);
+                out +=
+                    t.Kind() == DateTimeKind::Utc ? OffsetText(0, n) : OffsetText(LocalOffsetSeconds(t), n);
                 i += n;
                 break;
             case 'K':
-                if (t.Kind() == DateTimeKind::Utc) out += 'Z';
-                else if (t.Kind() == DateTimeKind::Local) out += OffsetText(LocalOffsetSeconds(t), 3);
+                if (t.Kind() == DateTimeKind::Utc)
+                    out += 'Z';
+                else if (t.Kind() == DateTimeKind::Local)
+                    out += OffsetText(LocalOffsetSeconds(t), 3);
                 i += 1;
                 break;
             case '\'':
@@ -278,7 +308,8 @@ bool TimeSpan::TryToString(std::string_view format, std::string& out) const {
     }
     if (format == "G") {
         out += sign;
-        out += fmt::format("{}:{:02}:{:02}:{:02}.{:07}", a.Days(), a.Hours(), a.Minutes(), a.Seconds(), fraction);
+        out += fmt::format("{}:{:02}:{:02}:{:02}.{:07}", a.Days(), a.Hours(), a.Minutes(), a.Seconds(),
+                           fraction);
         return true;
     }
     if (format.size() == 1 && format[0] != 'd' && format[0] != 'h' && format[0] != 'm' && format[0] != 's' &&
@@ -288,7 +319,9 @@ bool TimeSpan::TryToString(std::string_view format, std::string& out) const {
     return FormatSpanCustom(*this, format, out);
 }
 
-std::string DateTime::ToString() const { return ToString("G"); }
+std::string DateTime::ToString() const {
+    return ToString("G");
+}
 
 std::string DateTime::ToString(std::string_view format) const {
     std::string out;

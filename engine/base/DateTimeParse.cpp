@@ -167,7 +167,8 @@ bool ReadNumericDate(Reader& r, Fields& f) {
 
 std::optional<DateTime> DateTime::TryParse(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
         text.remove_suffix(1);
     }
     // Numeric forms first, then the HTTP form (which also covers "15-Nov-1994").
@@ -187,7 +188,8 @@ std::optional<DateTime> DateTime::TryParse(std::string_view text) {
         f.day > DaysInMonth(f.year, f.month) || f.hour > 23 || f.minute > 59 || f.second > 59) {
         return std::nullopt;
     }
-    DateTime t(f.year, f.month, f.day, f.hour, f.minute, f.second, 0, f.hasZone ? DateTimeKind::Utc : DateTimeKind::Unspecified);
+    DateTime t(f.year, f.month, f.day, f.hour, f.minute, f.second, 0,
+               f.hasZone ? DateTimeKind::Utc : DateTimeKind::Unspecified);
     t = t.AddTicks(f.fractionTicks - static_cast<std::int64_t>(f.zoneMinutes) * TimeSpan::TicksPerMinute);
     return f.hasZone ? t.ToLocalTime() : t;
 }

@@ -256,7 +256,8 @@ std::string Render(const Digits& d, const Section& s, bool withSign) {
     Walk(s.text, [&](char kind, char, std::string_view literal) {
         if (kind == 'p') {
             if (afterPoint) {
-                if (fracIndex < static_cast<int>(d.fraction.size())) out.push_back(d.fraction[static_cast<std::size_t>(fracIndex)]);
+                if (fracIndex < static_cast<int>(d.fraction.size()))
+                    out.push_back(d.fraction[static_cast<std::size_t>(fracIndex)]);
                 ++fracIndex;
                 return;
             }
@@ -359,11 +360,14 @@ std::optional<std::string> FormatReal(double value, std::string_view format, int
     if (p > kMaxPrecision) return std::nullopt;
     switch (standard->letter) {
         case 'F':
-        case 'f': return Join(v.Fixed(p < 0 ? 2 : p), false);
+        case 'f':
+            return Join(v.Fixed(p < 0 ? 2 : p), false);
         case 'N':
-        case 'n': return Join(v.Fixed(p < 0 ? 2 : p), true);
+        case 'n':
+            return Join(v.Fixed(p < 0 ? 2 : p), true);
         case 'P':
-        case 'p': return Join(v.Fixed(p < 0 ? 2 : p, 2), true) + " %";
+        case 'p':
+            return Join(v.Fixed(p < 0 ? 2 : p, 2), true) + " %";
         case 'C':
         case 'c': {
             Digits d = v.Fixed(p < 0 ? 2 : p);
@@ -378,10 +382,13 @@ std::optional<std::string> FormatReal(double value, std::string_view format, int
             return FixExponent(s, standard->letter, 3);
         }
         case 'G':
-        case 'g': return General(value, p <= 0 ? defaultDigits : p, standard->letter == 'g');
+        case 'g':
+            return General(value, p <= 0 ? defaultDigits : p, standard->letter == 'g');
         case 'R':
-        case 'r': return FixExponent(fmt::format("{}", value), 'E', 2);
-        default: return std::nullopt;
+        case 'r':
+            return FixExponent(fmt::format("{}", value), 'E', 2);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -397,24 +404,33 @@ std::optional<std::string> FormatInteger(bool negative, std::uint64_t magnitude,
     if (p > kMaxPrecision) return std::nullopt;
     switch (standard->letter) {
         case 'D':
-        case 'd': return sign + fmt::format("{:0>{}}", magnitude, p < 0 ? 1 : p);
+        case 'd':
+            return sign + fmt::format("{:0>{}}", magnitude, p < 0 ? 1 : p);
         case 'X':
         case 'x': {
-            std::string hex = standard->letter == 'X' ? fmt::format("{:X}", twosComplement) : fmt::format("{:x}", twosComplement);
-            if (negative) hex = hex.substr(hex.size() > static_cast<std::size_t>(hexDigits) ? hex.size() - static_cast<std::size_t>(hexDigits) : 0);
+            std::string hex = standard->letter == 'X' ? fmt::format("{:X}", twosComplement)
+                                                      : fmt::format("{:x}", twosComplement);
+            if (negative)
+                hex = hex.substr(hex.size() > static_cast<std::size_t>(hexDigits)
+                                     ? hex.size() - static_cast<std::size_t>(hexDigits)
+                                     : 0);
             while (static_cast<int>(hex.size()) < p) hex.insert(hex.begin(), '0');
             return hex;
         }
         case 'F':
-        case 'f': return Join(v.Fixed(p < 0 ? 2 : p), false);
+        case 'f':
+            return Join(v.Fixed(p < 0 ? 2 : p), false);
         case 'N':
-        case 'n': return Join(v.Fixed(p < 0 ? 2 : p), true);
+        case 'n':
+            return Join(v.Fixed(p < 0 ? 2 : p), true);
         case 'P':
-        case 'p': return Join(v.Fixed(p < 0 ? 2 : p, 2), true) + " %";
+        case 'p':
+            return Join(v.Fixed(p < 0 ? 2 : p, 2), true) + " %";
         case 'G':
         case 'g':
         case 'R':
-        case 'r': return sign + digits;
+        case 'r':
+            return sign + digits;
         case 'C':
         case 'c': {
             Digits d = v.Fixed(p < 0 ? 2 : p);
@@ -426,7 +442,8 @@ std::optional<std::string> FormatInteger(bool negative, std::uint64_t magnitude,
             std::string s = fmt::format("{:.{}e}", static_cast<double>(magnitude), p < 0 ? 6 : p);
             return sign + FixExponent(s, standard->letter, 3);
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -449,14 +466,16 @@ std::optional<std::string> NumberFormat::TryFormat(float value, std::string_view
 
 std::optional<std::string> NumberFormat::TryFormat(std::int64_t value, std::string_view format) {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
     return FormatInteger(negative, magnitude, static_cast<std::uint64_t>(value), 16, format);
 }
 
 std::optional<std::string> NumberFormat::TryFormat(std::int32_t value, std::string_view format) {
     const bool negative = value < 0;
     const std::int64_t wide = value;
-    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-wide) : static_cast<std::uint64_t>(wide);
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-wide) : static_cast<std::uint64_t>(wide);
     return FormatInteger(negative, magnitude, static_cast<std::uint32_t>(value), 8, format);
 }
 

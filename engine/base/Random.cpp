@@ -15,11 +15,14 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 std::int32_t ClockSeed() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    return static_cast<std::int32_t>(static_cast<std::uint64_t>(now) ^ (static_cast<std::uint64_t>(::getpid()) << 16));
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(now) ^
+                                     (static_cast<std::uint64_t>(::getpid()) << 16));
 }
 
 // Uniform in [0, bound) without modulo bias.
@@ -54,7 +57,9 @@ std::uint64_t SeededRandom::NextUInt64() {
     return result;
 }
 
-std::int32_t SeededRandom::Next() { return static_cast<std::int32_t>(Below(*this, 2147483647u)); }
+std::int32_t SeededRandom::Next() {
+    return static_cast<std::int32_t>(Below(*this, 2147483647u));
+}
 
 std::int32_t SeededRandom::Next(std::int32_t maxExclusive) {
     if (maxExclusive <= 0) return 0;
@@ -67,18 +72,26 @@ std::int32_t SeededRandom::Next(std::int32_t minInclusive, std::int32_t maxExclu
     return static_cast<std::int32_t>(minInclusive + static_cast<std::int64_t>(Below(*this, span)));
 }
 
-double SeededRandom::NextDouble() { return static_cast<double>(NextUInt64() >> 11) * 0x1.0p-53; }
+double SeededRandom::NextDouble() {
+    return static_cast<double>(NextUInt64() >> 11) * 0x1.0p-53;
+}
 
 SeededRandom& EngineRandom::Shared() {
     static SeededRandom shared;
     return shared;
 }
 
-void EngineRandom::InitState(std::int32_t seed) { Shared() = SeededRandom(seed); }
+void EngineRandom::InitState(std::int32_t seed) {
+    Shared() = SeededRandom(seed);
+}
 
-void EngineRandom::ResetForTests() { Shared() = SeededRandom(); }
+void EngineRandom::ResetForTests() {
+    Shared() = SeededRandom();
+}
 
-int EngineRandom::Range(int minInclusive, int maxExclusive) { return Shared().Next(minInclusive, maxExclusive); }
+int EngineRandom::Range(int minInclusive, int maxExclusive) {
+    return Shared().Next(minInclusive, maxExclusive);
+}
 
 float EngineRandom::Value() {
     // 24 random bits over 2^24 - 1 steps so both 0 and 1 can come out.

@@ -31,7 +31,8 @@ std::optional<CsvUtil::Rows> CsvUtil::LoadCsv(std::string_view csvText) {
         std::size_t pos = 0;
         for (;;) {
             re2::StringPiece groups[4];
-            if (!pattern.Match(re2::StringPiece(line.data(), line.size()), pos, line.size(), RE2::ANCHOR_START, groups, 4)) {
+            if (!pattern.Match(re2::StringPiece(line.data(), line.size()), pos, line.size(),
+                               RE2::ANCHOR_START, groups, 4)) {
                 Log::W(TypeOf<CsvUtil>(), "config parse error! no cell at column {0}", static_cast<int>(pos));
                 break;
             }

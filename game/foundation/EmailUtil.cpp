@@ -37,10 +37,13 @@ std::string EmailUtil::BuildUri(std::string_view toEmail, std::string_view subje
     std::string lines;
     lines.reserve(body.size());
     for (const char c : body) {
-        if (c == '\n') lines += "</br>";
-        else lines.push_back(c);
+        if (c == '\n')
+            lines += "</br>";
+        else
+            lines.push_back(c);
     }
-    return "mailto:" + Encode(toEmail, "@+") + "?subject=" + Encode(subject, "") + "&body=" + Encode(lines, "");
+    return "mailto:" + Encode(toEmail, "@+") + "?subject=" + Encode(subject, "") +
+           "&body=" + Encode(lines, "");
 }
 
 bool EmailUtil::Send(std::string_view toEmail, std::string_view subject, std::string_view body) {
@@ -63,6 +66,8 @@ EmailUtil::Opener EmailUtil::SetOpener(Opener opener) {
     return previous;
 }
 
-void EmailUtil::ResetForTests() { CurrentOpener() = nullptr; }
+void EmailUtil::ResetForTests() {
+    CurrentOpener() = nullptr;
+}
 
 }  // namespace tumbla

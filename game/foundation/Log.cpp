@@ -12,12 +12,18 @@ namespace {
 
 LogSeverity SeverityOf(Log::LogLevel level) {
     switch (level) {
-        case Log::LogLevel::Verbose: return LogSeverity::Verbose;
-        case Log::LogLevel::Debug: return LogSeverity::Debug;
-        case Log::LogLevel::Info: return LogSeverity::Info;
-        case Log::LogLevel::Warn: return LogSeverity::Warning;
-        case Log::LogLevel::Error: return LogSeverity::Error;
-        case Log::LogLevel::Assert: return LogSeverity::Assert;
+        case Log::LogLevel::Verbose:
+            return LogSeverity::Verbose;
+        case Log::LogLevel::Debug:
+            return LogSeverity::Debug;
+        case Log::LogLevel::Info:
+            return LogSeverity::Info;
+        case Log::LogLevel::Warn:
+            return LogSeverity::Warning;
+        case Log::LogLevel::Error:
+            return LogSeverity::Error;
+        case Log::LogLevel::Assert:
+            return LogSeverity::Assert;
     }
     return LogSeverity::Info;
 }
@@ -47,7 +53,8 @@ struct LogFile {
         path = folder + "tumbla.log";
         file = std::fopen(path.c_str(), "ab");
         if (!file) {
-            EngineLog::Write(LogSeverity::Warning, "[Log2Android] cannot open " + path + "; file logging off");
+            EngineLog::Write(LogSeverity::Warning,
+                             "[Log2Android] cannot open " + path + "; file logging off");
             failed = true;
             path.clear();
             return false;
@@ -95,17 +102,29 @@ LogFile& TheLogFile() {
 void Log::Write(LogLevel level, const std::string& tag, const std::string& message) {
     if (logVeskStack) {
         // The engine console's channels: ordinary, warning, error.
-        const char* channel = level >= LogLevel::Error ? "Error: " : level == LogLevel::Warn ? "Warning: " : "Log: ";
+        const char* channel = level >= LogLevel::Error  ? "Error: "
+                              : level == LogLevel::Warn ? "Warning: "
+                                                        : "Log: ";
         EngineLog::Write(SeverityOf(level), channel + tag + " " + message);
         return;
     }
     switch (level) {
-        case LogLevel::Verbose: Log2Android::V(tag, message); break;
-        case LogLevel::Debug: Log2Android::D(tag, message); break;
-        case LogLevel::Info: Log2Android::I(tag, message); break;
-        case LogLevel::Warn: Log2Android::W(tag, message); break;
+        case LogLevel::Verbose:
+            Log2Android::V(tag, message);
+            break;
+        case LogLevel::Debug:
+            Log2Android::D(tag, message);
+            break;
+        case LogLevel::Info:
+            Log2Android::I(tag, message);
+            break;
+        case LogLevel::Warn:
+            Log2Android::W(tag, message);
+            break;
         case LogLevel::Error:
-        case LogLevel::Assert: Log2Android::E(tag, message); break;
+        case LogLevel::Assert:
+            Log2Android::E(tag, message);
+            break;
     }
 }
 
@@ -127,11 +146,21 @@ int Log2Android::Line(LogSeverity severity, const std::string& tag, const std::s
     return static_cast<int>(line.size());
 }
 
-int Log2Android::V(const std::string& tag, const std::string& message) { return Line(LogSeverity::Verbose, tag, message); }
-int Log2Android::D(const std::string& tag, const std::string& message) { return Line(LogSeverity::Debug, tag, message); }
-int Log2Android::I(const std::string& tag, const std::string& message) { return Line(LogSeverity::Info, tag, message); }
-int Log2Android::W(const std::string& tag, const std::string& message) { return Line(LogSeverity::Warning, tag, message); }
-int Log2Android::E(const std::string& tag, const std::string& message) { return Line(LogSeverity::Error, tag, message); }
+int Log2Android::V(const std::string& tag, const std::string& message) {
+    return Line(LogSeverity::Verbose, tag, message);
+}
+int Log2Android::D(const std::string& tag, const std::string& message) {
+    return Line(LogSeverity::Debug, tag, message);
+}
+int Log2Android::I(const std::string& tag, const std::string& message) {
+    return Line(LogSeverity::Info, tag, message);
+}
+int Log2Android::W(const std::string& tag, const std::string& message) {
+    return Line(LogSeverity::Warning, tag, message);
+}
+int Log2Android::E(const std::string& tag, const std::string& message) {
+    return Line(LogSeverity::Error, tag, message);
+}
 
 std::string Log2Android::CurrentFile() {
     std::lock_guard lock(TheLogFile().mutex);

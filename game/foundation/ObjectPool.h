@@ -86,7 +86,8 @@ private:
                 registered = true;
                 SingletonRegistry::Register(&ListPool::ResetForTests);
             }
-            pool = std::make_unique<ObjectPool<List>>(typename ObjectPool<List>::Action{}, [](List& l) { l.clear(); });
+            pool = std::make_unique<ObjectPool<List>>(typename ObjectPool<List>::Action{},
+                                                      [](List& l) { l.clear(); });
         }
         return *pool;
     }

@@ -68,7 +68,7 @@ public:
 };
 
 template <class T>
-    requires std::derived_from<T, IRecycleable>
+requires std::derived_from<T, IRecycleable>
 class Pool : public IPool<T> {
 public:
     using CreateFunc = typename SimpleCreator<T>::CreateFunc;
@@ -203,13 +203,15 @@ public:
     // Pops from SimplePool<T> after Init with the given sizes (first Init wins).
     // Nothing after that pool has been destroyed.
     template <class T>
-    static std::shared_ptr<T> Pop(int initPoolSize = DEFAULT_INIT_POOL_SIZE, int maxPoolSize = DEFAULT_MAX_POOL_SIZE) {
+    static std::shared_ptr<T> Pop(int initPoolSize = DEFAULT_INIT_POOL_SIZE,
+                                  int maxPoolSize = DEFAULT_MAX_POOL_SIZE) {
         auto* pool = SimplePool<T>::instance();
         if (!pool) return Ended<T>();
         return pool->Init(initPoolSize, maxPoolSize).Pop();
     }
     template <class T>
-    static std::shared_ptr<T> Pop(typename Pool<T>::CreateFunc createFunc, int initPoolSize = DEFAULT_INIT_POOL_SIZE,
+    static std::shared_ptr<T> Pop(typename Pool<T>::CreateFunc createFunc,
+                                  int initPoolSize = DEFAULT_INIT_POOL_SIZE,
                                   int maxPoolSize = DEFAULT_MAX_POOL_SIZE) {
         auto* pool = SimplePool<T>::instance();
         if (!pool) return Ended<T>();

@@ -7,7 +7,9 @@ std::vector<SingletonRegistry::Reset>& SingletonRegistry::Resets() {
     return resets;
 }
 
-void SingletonRegistry::Register(Reset reset) { Resets().push_back(reset); }
+void SingletonRegistry::Register(Reset reset) {
+    Resets().push_back(reset);
+}
 
 void SingletonRegistry::ResetAllForTests() {
     // A copy: a destructor run by a reset may create (and register) another singleton.

@@ -39,8 +39,8 @@ public:
 // "Simple" values are written as their text: numbers, booleans, characters,
 // enumerations, strings, and optionals of those.
 template <class T>
-struct IsSimpleType
-    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_convertible_v<const T&, std::string_view>> {};
+struct IsSimpleType : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> ||
+                                         std::is_convertible_v<const T&, std::string_view>> {};
 template <class T>
 struct IsSimpleType<std::optional<T>> : IsSimpleType<T> {};
 

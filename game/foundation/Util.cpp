@@ -22,7 +22,9 @@ std::string Util::ForMatTime(std::int64_t seconds) {
     return out;
 }
 
-double Util::ToNumber(std::string_view text) { return NumberFormat::TryParse(text).value_or(0.0); }
+double Util::ToNumber(std::string_view text) {
+    return NumberFormat::TryParse(text).value_or(0.0);
+}
 
 std::string Util::ToNumberWithUnit(std::string_view text) {
     static constexpr const char* units[] = {"", "K", "M", "B", "T"};
@@ -38,15 +40,29 @@ std::string Util::ToNumberWithUnit(std::string_view text) {
     return NumberFormat::Format(negative ? -value : value, "0.##") + units[unit];
 }
 
-bool Util::IsMobilePhone(std::string_view text) { return NumFormatUtil::IsMobilePhone(text); }
-bool Util::IsEmail(std::string_view text) { return NumFormatUtil::IsEmail(text); }
+bool Util::IsMobilePhone(std::string_view text) {
+    return NumFormatUtil::IsMobilePhone(text);
+}
+bool Util::IsEmail(std::string_view text) {
+    return NumFormatUtil::IsEmail(text);
+}
 
-std::int64_t Util::GetTime() { return DateTime::UtcNow().ToUnixSeconds(); }
+std::int64_t Util::GetTime() {
+    return DateTime::UtcNow().ToUnixSeconds();
+}
 
-std::string Util::DataPath() { return Paths::DataPath(); }
-std::string Util::AppContentPath() { return Paths::AssetPath(); }
+std::string Util::DataPath() {
+    return Paths::DataPath();
+}
+std::string Util::AppContentPath() {
+    return Paths::AssetPath();
+}
 
-int Util::GetRunPlatform() { return 4; }
-bool Util::isApplePlatform() { return false; }
+int Util::GetRunPlatform() {
+    return 4;
+}
+bool Util::isApplePlatform() {
+    return false;
+}
 
 }  // namespace tumbla

@@ -22,8 +22,10 @@ public:
         tzset();
     }
     ~ZoneGuard() {
-        if (had) setenv("TZ", previous.c_str(), 1);
-        else unsetenv("TZ");
+        if (had)
+            setenv("TZ", previous.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -116,24 +118,31 @@ TEST(DateTime, LocalConversionFollowsDaylightSavingChanges) {
     EXPECT_EQ(afterUtc.ToLocalTime().Kind(), DateTimeKind::Local);
     // One real hour apart, two wall-clock hours apart.
     EXPECT_DOUBLE_EQ((afterUtc.ToLocalTime() - beforeUtc.ToLocalTime()).TotalHours(), 2.0);
-    EXPECT_DOUBLE_EQ((afterUtc.ToLocalTime().ToUniversalTime() - beforeUtc.ToLocalTime().ToUniversalTime()).TotalHours(), 1.0);
+    EXPECT_DOUBLE_EQ(
+        (afterUtc.ToLocalTime().ToUniversalTime() - beforeUtc.ToLocalTime().ToUniversalTime()).TotalHours(),
+        1.0);
 
     // Round trips on both sides of the change, and in summer and winter.
     for (const DateTime& utc : {beforeUtc, afterUtc, DateTime(2024, 7, 1, 12, 0, 0, 0, DateTimeKind::Utc),
                                 DateTime(2024, 1, 15, 3, 0, 0, 0, DateTimeKind::Utc)}) {
         EXPECT_EQ(utc.ToLocalTime().ToUniversalTime(), utc) << utc.ToString("o");
     }
-    EXPECT_EQ(DateTime(2024, 7, 1, 8, 0, 0, 0, DateTimeKind::Local).ToUniversalTime(), DateTime(2024, 7, 1, 12, 0, 0));
-    EXPECT_EQ(DateTime(2024, 1, 1, 8, 0, 0, 0, DateTimeKind::Local).ToUniversalTime(), DateTime(2024, 1, 1, 13, 0, 0));
+    EXPECT_EQ(DateTime(2024, 7, 1, 8, 0, 0, 0, DateTimeKind::Local).ToUniversalTime(),
+              DateTime(2024, 7, 1, 12, 0, 0));
+    EXPECT_EQ(DateTime(2024, 1, 1, 8, 0, 0, 0, DateTimeKind::Local).ToUniversalTime(),
+              DateTime(2024, 1, 1, 13, 0, 0));
 
     // 2024-11-03 01:30 happens twice; it reads as standard time (EST, -5).
-    EXPECT_EQ(DateTime(2024, 11, 3, 1, 30, 0, 0, DateTimeKind::Local).ToUniversalTime(), DateTime(2024, 11, 3, 6, 30, 0));
+    EXPECT_EQ(DateTime(2024, 11, 3, 1, 30, 0, 0, DateTimeKind::Local).ToUniversalTime(),
+              DateTime(2024, 11, 3, 6, 30, 0));
     // 02:30 on the spring day never happens; the offset before the change (EST) applies.
-    EXPECT_EQ(DateTime(2024, 3, 10, 2, 30, 0, 0, DateTimeKind::Local).ToUniversalTime(), DateTime(2024, 3, 10, 7, 30, 0));
+    EXPECT_EQ(DateTime(2024, 3, 10, 2, 30, 0, 0, DateTimeKind::Local).ToUniversalTime(),
+              DateTime(2024, 3, 10, 7, 30, 0));
     // Unspecified is local for ToUniversalTime and UTC for ToLocalTime.
     EXPECT_EQ(DateTime(2024, 1, 1, 8, 0, 0).ToUniversalTime(), DateTime(2024, 1, 1, 13, 0, 0));
     EXPECT_EQ(DateTime(2024, 1, 1, 13, 0, 0).ToLocalTime(), DateTime(2024, 1, 1, 8, 0, 0));
-    EXPECT_EQ(DateTime(2024, 1, 1, 8, 0, 0, 0, DateTimeKind::Local).ToUnixSeconds(), DateTime(2024, 1, 1, 13, 0, 0, 0, DateTimeKind::Utc).ToUnixSeconds());
+    EXPECT_EQ(DateTime(2024, 1, 1, 8, 0, 0, 0, DateTimeKind::Local).ToUnixSeconds(),
+              DateTime(2024, 1, 1, 13, 0, 0, 0, DateTimeKind::Utc).ToUnixSeconds());
     EXPECT_EQ(DateTime(2024, 1, 1, 8, 0, 0, 0, DateTimeKind::Local).ToString("zzz"), "-05:00");
 }
 
@@ -199,8 +208,9 @@ TEST(DateTime, ParsesHttpIsoAndInvariantText) {
     EXPECT_EQ(DateTime::TryParse(t.ToString()), t.AddMilliseconds(-125));
     EXPECT_EQ(DateTime::TryParse(t.ToString("yyyy-MM-dd HH:mm:ss.fff")), t);
 
-    for (const char* bad : {"", "garbage", "2023-02-29", "2024-13-01", "2024-01-01 25:00", "2024-01-01T10:00:00Q",
-                            "Tue, 15 Foo 1994 08:12:31 GMT", "2024-01-01 10:00:00 +99:00", "1/2", "0000-01-01"}) {
+    for (const char* bad :
+         {"", "garbage", "2023-02-29", "2024-13-01", "2024-01-01 25:00", "2024-01-01T10:00:00Q",
+          "Tue, 15 Foo 1994 08:12:31 GMT", "2024-01-01 10:00:00 +99:00", "1/2", "0000-01-01"}) {
         EXPECT_FALSE(DateTime::TryParse(bad)) << bad;
     }
 }

@@ -63,7 +63,8 @@ TEST(NumberFormat, DoublesMatchTheOriginalNotation) {
         {1e21, "N0", "1,000,000,000,000,000,000,000"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NumberFormat::Format(c.value, c.format), c.expected) << c.value << " \"" << c.format << "\"";
+        EXPECT_EQ(NumberFormat::Format(c.value, c.format), c.expected)
+            << c.value << " \"" << c.format << "\"";
     }
     EXPECT_EQ(NumberFormat::Format(std::numeric_limits<double>::quiet_NaN(), "F2"), "NaN");
     EXPECT_EQ(NumberFormat::Format(-std::numeric_limits<double>::infinity(), "N0"), "-Infinity");
@@ -72,8 +73,8 @@ TEST(NumberFormat, DoublesMatchTheOriginalNotation) {
 TEST(NumberFormat, FloatsFormatTheirShortDecimalMeaning) {
     EXPECT_EQ(NumberFormat::Format(0.1f, ""), "0.1");
     EXPECT_EQ(NumberFormat::Format(1.0f / 3.0f, ""), "0.3333333");
-    EXPECT_EQ(NumberFormat::Format(97.995f, "F2"), "98.00");  // 97.995f is 97.99500274...
-    EXPECT_EQ(NumberFormat::Format(0.285f, "0.##"), "0.29");   // 0.284999996... in binary
+    EXPECT_EQ(NumberFormat::Format(97.995f, "F2"), "98.00");           // 97.995f is 97.99500274...
+    EXPECT_EQ(NumberFormat::Format(0.285f, "0.##"), "0.29");           // 0.284999996... in binary
     EXPECT_EQ(NumberFormat::Format(16777216.0f, "N0"), "16,777,220");  // 7 digits, as the runtime showed it
     EXPECT_EQ(NumberFormat::Format(0.125f, "F2"), "0.13");
     EXPECT_EQ(NumberFormat::Format(12.5f, "0.##"), "12.5");
@@ -102,7 +103,8 @@ TEST(NumberFormat, IntegersAreExact) {
         {9223372036854775807, "N0", "9,223,372,036,854,775,807"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(NumberFormat::Format(c.value, c.format), c.expected) << c.value << " \"" << c.format << "\"";
+        EXPECT_EQ(NumberFormat::Format(c.value, c.format), c.expected)
+            << c.value << " \"" << c.format << "\"";
     }
     EXPECT_EQ(NumberFormat::Format(std::int32_t{-1}, "x2"), "ffffffff");
     EXPECT_EQ(NumberFormat::Format(std::int32_t{10}, "x2"), "0a");

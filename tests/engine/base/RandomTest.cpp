@@ -48,7 +48,8 @@ TEST(EngineRandom, InitStateReplaysAndRangesFollowEngineRules) {
     std::vector<float> first;
     for (int i = 0; i < 20; ++i) first.push_back(EngineRandom::Range(0.0f, 1.0f));
     EngineRandom::InitState(1234);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(EngineRandom::Range(0.0f, 1.0f), first[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(EngineRandom::Range(0.0f, 1.0f), first[static_cast<std::size_t>(i)]);
 
     std::set<int> ints;
     for (int i = 0; i < 1000; ++i) {

@@ -65,7 +65,8 @@ TEST_F(LogTest, TagsAreMadeFromNullStringsValuesTypesAndObjects) {
         {Log::MakeTag(asShape), "[Vesk-Circle] "},
         {Log::MakeTag(box), "[Vesk-Box<Widget>] "},
         {Log::MakeTag(TypeOf<Box<Widget>>()), "[Vesk-Box<Widget>] "},
-        {Log::MakeTag(TypeOf<SimplePool<SimpleRecycleItem<Circle>>>()), "[Vesk-SimplePool<SimpleRecycleItem<Circle>>] "},
+        {Log::MakeTag(TypeOf<SimplePool<SimpleRecycleItem<Circle>>>()),
+         "[Vesk-SimplePool<SimpleRecycleItem<Circle>>] "},
         {Log::MakeTag(TypeOf<std::map<int, Widget>>()), "[Vesk-map<int>] "},
     };
     for (const auto& c2 : cases) EXPECT_EQ(c2.tag, c2.expected);
@@ -111,7 +112,8 @@ TEST_F(LogTest, LevelGateDropsLowerEntriesBeforeBuildingText) {
         Log::I("t", "i");
         Log::W("t", "w");
         Log::E("t", "e");
-        EXPECT_EQ(log.Lines().size() - before, static_cast<std::size_t>(c.written)) << static_cast<int>(c.level);
+        EXPECT_EQ(log.Lines().size() - before, static_cast<std::size_t>(c.written))
+            << static_cast<int>(c.level);
     }
 
     // Below the gate no tag, message or argument text is taken at all.

@@ -91,7 +91,7 @@ TEST_F(PoolTest, FullPoolRefusesAndUnboundedPoolNeverDoes) {
             journal.clear();
             const bool ok = pool.Push(item);
             kept += ok;
-            EXPECT_EQ(journal.size(), 1u);  // OnRecycle runs either way
+            EXPECT_EQ(journal.size(), 1u);      // OnRecycle runs either way
             EXPECT_EQ(item->isRecycled(), ok);  // a refused item stays "in use"
         }
         EXPECT_EQ(kept, c.kept) << "max " << c.maxPoolSize;
@@ -102,7 +102,12 @@ TEST_F(PoolTest, FullPoolRefusesAndUnboundedPoolNeverDoes) {
 TEST_F(PoolTest, FirstInitWinsAndNothingIsPrecreated) {
     Pool<Item> pool;
     int factoryCalls = 0;
-    pool.Init([&] { ++factoryCalls; return std::make_shared<Item>(); }, 10, 1);
+    pool.Init(
+        [&] {
+            ++factoryCalls;
+            return std::make_shared<Item>();
+        },
+        10, 1);
     EXPECT_EQ(pool.CachedCount(), 0);
     EXPECT_EQ(Item::created, 0);
     pool.Init(10, 50);  // ignored
@@ -192,7 +197,11 @@ TEST_F(PoolTest, SingletonCreatesOnceDisposesAndResets) {
 TEST_F(PoolTest, ObjectPoolCountsAndRefusesDoubleRelease) {
     int gets = 0;
     int releases = 0;
-    ObjectPool<std::string> pool([&](std::string&) { ++gets; }, [&](std::string& s) { ++releases; s = "released"; });
+    ObjectPool<std::string> pool([&](std::string&) { ++gets; },
+                                 [&](std::string& s) {
+                                     ++releases;
+                                     s = "released";
+                                 });
     auto a = pool.Get();
     auto b = pool.Get();
     EXPECT_EQ(pool.countAll(), 2);
@@ -205,7 +214,8 @@ TEST_F(PoolTest, ObjectPoolCountsAndRefusesDoubleRelease) {
         log.Expect("already released to pool");
         EXPECT_FALSE(pool.Release(b));  // the last one released
         EXPECT_FALSE(pool.Release(a));  // an earlier one: also caught
-        EXPECT_TRUE(log.Contains("Internal error. Trying to destroy object that is already released to pool."));
+        EXPECT_TRUE(
+            log.Contains("Internal error. Trying to destroy object that is already released to pool."));
     }
     EXPECT_EQ(pool.countInactive(), 2);
     EXPECT_EQ(releases, 2);

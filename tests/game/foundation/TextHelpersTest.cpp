@@ -21,12 +21,12 @@ TEST(StringExtension, FormatIsSafe) {
     };
     const Case cases[] = {
         {StringExtension::Format("{0} + {1} = {2:F1}", 1, 2, 3.0), "1 + 2 = 3.0"},
-        {StringExtension::Format("{0}"), "{0}"},            // no arguments
-        {StringExtension::Format("", 5), ""},               // empty format
-        {StringExtension::Format("{1}", 5), "{1}"},         // index past the arguments
-        {StringExtension::Format("{0", 5), "{0"},           // unterminated item
-        {StringExtension::Format("a } b", 5), "a } b"},     // lone closing brace
-        {StringExtension::Format("{0:X}", 2.5), "{0:X}"},   // a format the type rejects
+        {StringExtension::Format("{0}"), "{0}"},           // no arguments
+        {StringExtension::Format("", 5), ""},              // empty format
+        {StringExtension::Format("{1}", 5), "{1}"},        // index past the arguments
+        {StringExtension::Format("{0", 5), "{0"},          // unterminated item
+        {StringExtension::Format("a } b", 5), "a } b"},    // lone closing brace
+        {StringExtension::Format("{0:X}", 2.5), "{0:X}"},  // a format the type rejects
         {StringExtension::Format("{0}|{1}|{2}", nullptr, false, 'c'), "|False|c"},
         {StringExtension::Format("{0:N0} tokens", 1000000), "1,000,000 tokens"},
     };
@@ -44,7 +44,8 @@ TEST(DictionaryExtension, ToCustomStringListsPairs) {
 }
 
 TEST(CsvUtil, QuotedCellsKeepCommasAndDoubledQuotes) {
-    const auto rows = CsvUtil::LoadCsv("id,name,text\r\n1,\"Smith, J\",plain\n\n2, \"say \"\"hi\"\"\" ,\r\n3,,\"\"\n");
+    const auto rows =
+        CsvUtil::LoadCsv("id,name,text\r\n1,\"Smith, J\",plain\n\n2, \"say \"\"hi\"\"\" ,\r\n3,,\"\"\n");
     ASSERT_TRUE(rows);
     const CsvUtil::Rows expected{
         {"id", "name", "text"},
@@ -68,13 +69,13 @@ TEST(CsvUtil, EmptyTextGivesNothing) {
 }
 
 TEST(NumFormatUtil, EmailPattern) {
-    for (const char* good : {"ab@cd.cc", "john.doe@mail.example.com", "x-y_z@host-1.org", "  padded@site.net \t",
-                             "A9@B9.INFO"}) {
+    for (const char* good : {"ab@cd.cc", "john.doe@mail.example.com", "x-y_z@host-1.org",
+                             "  padded@site.net \t", "A9@B9.INFO"}) {
         EXPECT_TRUE(NumFormatUtil::IsEmail(good)) << good;
     }
     for (const char* bad : {"", " ", "plain", "@b.cc", "a@b", "a@b.c", "a.@b.cc", ".a@b.cc", "a@-b.cc",
-                            "a@b.toolongtld",
-                            "a@b.cc" /* every host label needs two characters */, "a b@c.dd", "a@b..cc", "a@b.cc.", "a@@b.cc"}) {
+                            "a@b.toolongtld", "a@b.cc" /* every host label needs two characters */,
+                            "a b@c.dd", "a@b..cc", "a@b.cc.", "a@@b.cc"}) {
         EXPECT_FALSE(NumFormatUtil::IsEmail(bad)) << bad;
     }
 }

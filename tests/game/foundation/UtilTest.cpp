@@ -15,8 +15,8 @@ TEST(Util, ForMatTimeShowsAtMostTwoUnits) {
         const char* expected;
     };
     const Case cases[] = {
-        {90061, "1d1h"}, {86400, "1d"},   {3600, "1h"}, {3660, "1h1m"}, {3661, "1h1m"}, {61, "1m1s"},
-        {60, "1m"},      {5, "5s"},       {0, "0s"},    {-30, "0s"},    {359999, "4d3h"},
+        {90061, "1d1h"}, {86400, "1d"}, {3600, "1h"}, {3660, "1h1m"}, {3661, "1h1m"},   {61, "1m1s"},
+        {60, "1m"},      {5, "5s"},     {0, "0s"},    {-30, "0s"},    {359999, "4d3h"},
     };
     for (const auto& c : cases) EXPECT_EQ(Util::ForMatTime(c.seconds), c.expected) << c.seconds;
 }
@@ -32,7 +32,7 @@ TEST(Util, NumbersFromText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"950", "950"},     {"999.999", "1K"}, {"1234", "1.23K"}, {"1500000", "1.5M"},
+        {"950", "950"},       {"999.999", "1K"},  {"1234", "1.23K"}, {"1500000", "1.5M"},
         {"2000000000", "2B"}, {"-2500", "-2.5K"}, {"junk", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(Util::ToNumberWithUnit(c.text), c.expected) << c.text;
@@ -47,8 +47,10 @@ TEST(Util, PlatformAndTime) {
     const std::string previous = oldAssets ? oldAssets : "";
     setenv("TUMBLA_ASSET_DIR", (dir.Path() / "content").c_str(), 1);
     EXPECT_EQ(Util::AppContentPath(), dir.DataPath() + "content/");
-    if (oldAssets) setenv("TUMBLA_ASSET_DIR", previous.c_str(), 1);
-    else unsetenv("TUMBLA_ASSET_DIR");
+    if (oldAssets)
+        setenv("TUMBLA_ASSET_DIR", previous.c_str(), 1);
+    else
+        unsetenv("TUMBLA_ASSET_DIR");
     EXPECT_LE(std::llabs(Util::GetTime() - static_cast<std::int64_t>(std::time(nullptr))), 1);
     EXPECT_TRUE(Util::IsMobilePhone("13812345678"));
     EXPECT_TRUE(Util::IsEmail("ab@cd.cc"));
