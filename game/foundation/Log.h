@@ -75,7 +75,22 @@ public:
 private:
     template <class Source, class Msg, class... Args>
     static void Emit(LogLevel level, const Source& obj, const Msg& msg, const Args&... args) {
-        Write(level, MakeTag(obj), StringExtension::Format(LogTag::Name(msg), args...));
+        Write(level, MakeTag(obj), StringExtension::Format(MessageText(msg), args...));
+    }
+
+    // The message format: strings as they are, values by their text (a
+    // DateTime as its date), other objects by their type's name.
+    template <class Msg>
+    static std::string MessageText(const Msg& msg) {
+        using M = std::remove_cvref_t<Msg>;
+        if constexpr (std::is_convertible_v<const M&, std::string_view> || std::is_null_pointer_v<M> ||
+                      std::is_pointer_v<M>) {
+            return LogTag::Name(msg);
+        } else if constexpr (FormatArgConvertible<M>) {
+            return StringExtension::ToText(msg);
+        } else {
+            return LogTag::Name(msg);
+        }
     }
 };
 

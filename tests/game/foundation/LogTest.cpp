@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/base/DateTime.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/Pool.h"
 #include "support/TestSupport.h"
@@ -139,6 +140,9 @@ TEST_F(LogTest, BadFormatsAreWrittenUnchanged) {
         {(Log::I("t", "bad format {0:D2}", 1.5), log.Lines().back()), "I/[Vesk-t] bad format {0:D2}"},
         {(Log::I("t", "ok {0:D2}", 5), log.Lines().back()), "I/[Vesk-t] ok 05"},
         {(Log::I("t", "", 5), log.Lines().back()), "I/[Vesk-t] "},
+        {(Log::I("t", 2.5), log.Lines().back()), "I/[Vesk-t] 2.5"},
+        {(Log::I("t", DateTime(2024, 3, 5, 1, 2, 3)), log.Lines().back()), "I/[Vesk-t] 03/05/2024 01:02:03"},
+        {(Log::I("t", Widget{}), log.Lines().back()), "I/[Vesk-t] Widget"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.line, c.expected);
 }
