@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include <sys/socket.h>
+
 #include "devserver/core/DevServerContext.h"
 #include "devserver/core/RouteSupport.h"
 #include "engine/base/EngineLog.h"
@@ -68,6 +70,24 @@ int DevServer::Start(int requestedPort) {
     httplib::Server& server = next->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server.set_payload_max_length(kMaxBodyBytes);
+    // Headers and body go out in separate writes: without this every
+    // answer waits for the peer's delayed ACK (~40 ms).
+    server.set_tcp_nodelay(true);
+    // The library closes a keep-alive connection after 5 requests by
+    // default; with many clients the reconnects then queue on the accept
+    // backlog (see below).
+    server.set_keep_alive_max_count(1000);
+    // Our own options hook, so we learn the listening socket: the library
+    // listens with a backlog of 5, which drops connection attempts from a
+    // burst of clients (each retried a second later). Listening again on
+    // the bound socket raises it. The hook replaces the default options, so
+    // SO_REUSEADDR is set here.
+    int listenSocket = -1;
+    server.set_socket_options([&listenSocket](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket = sock;
+    });
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
     server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
@@ -98,6 +118,9 @@ int DevServer::Start(int requestedPort) {
         EngineLog::Write(LogSeverity::Error,
                          "[DevServer] cannot bind 127.0.0.1:" + std::to_string(requestedPort));
         return 0;
+    }
+    if (listenSocket >= 0 && ::listen(listenSocket, SOMAXCONN) != 0) {
+        EngineLog::Write(LogSeverity::Warning, "[DevServer] cannot raise the accept backlog");
     }
     impl = std::move(next);
     port = bound;
