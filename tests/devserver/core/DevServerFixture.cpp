@@ -1,5 +1,7 @@
 #include "DevServerFixture.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <regex>
 
@@ -8,6 +10,15 @@
 #include "engine/crypto/Crypto.h"
 
 namespace tumbla::test {
+
+namespace {
+// Runs before any test: the server finds its configuration files and the
+// tests their settings in the built asset folder.
+const bool kAssetDirSet = [] {
+    setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 0);
+    return true;
+}();
+}  // namespace
 
 nlohmann::json DefaultSettings() {
     std::ifstream in(Paths::AssetPath() + "settings/default.json");
