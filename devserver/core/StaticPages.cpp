@@ -1,5 +1,5 @@
-// The configuration host, the network-time page and the profile pictures of
-// the social-login stand-in.
+// The configuration host, the network-time page, the profile pictures of
+// the social-login stand-in, and the terms and web cash pages.
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +105,20 @@ void ServeTerms(DevServerContext&, const httplib::Request&, httplib::Response& r
         "text/html; charset=utf-8");
 }
 
+// The web cash page: shows the balances the game put in the query. Every
+// value is outside text and is escaped.
+void ServeCashPage(DevServerContext&, const httplib::Request& req, httplib::Response& res) {
+    std::string rows;
+    for (const char* name : {"useDollar", "useCoin", "useAmazon", "needDollar", "needCoin", "needAmazon"}) {
+        rows += "<tr><th>" + std::string(name) + "</th><td>" +
+                httputil::HtmlEscape(req.has_param(name) ? req.get_param_value(name) : std::string()) + "</td></tr>";
+    }
+    res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Cash out</title></head><body>"
+                    "<h1>Cash out</h1><table>" +
+                        rows + "</table><p>Development stand-in: no real payouts are made.</p></body></html>",
+                    "text/html; charset=utf-8");
+}
+
 }  // namespace
 
 void RegisterStaticPages(httplib::Server& server, DevServerContext& ctx) {
@@ -118,6 +132,7 @@ void RegisterStaticPages(httplib::Server& server, DevServerContext& ctx) {
     server.Get("/time", bind(ServeTime));
     server.Get(R"(/avatar/([A-Za-z0-9_-]+)\.png)", bind(ServeAvatar));
     server.Get("/terms", bind(ServeTerms));
+    server.Get("/cash", bind(ServeCashPage));
 }
 
 }  // namespace tumbla

@@ -78,6 +78,14 @@ TEST_F(StaticPages, AvatarIsAStablePngPerId) {
     EXPECT_NE(bad->status, 200);
 }
 
+TEST_F(StaticPages, CashPageEscapesItsQuery) {
+    auto res = client->Get("/cash?useDollar=%3Cscript%3E&useCoin=5");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body.find("<script>"), std::string::npos);
+    EXPECT_NE(res->body.find("&lt;script&gt;"), std::string::npos);
+}
+
 TEST(DevServerLifecycle, StartsOnFreePortsStopsTwiceAndRefusesBadSettings) {
     TempDir dir;
     LogCapture log;
