@@ -8,7 +8,7 @@ namespace tumbla {
 
 namespace {
 
-// Version 1 of the schema. Amounts are decimal text as the game reads them;
+// Version 2 of the schema. Amounts are decimal text as the game reads them;
 // times are Unix seconds unless the column name ends in "_at" (UTC text).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS devices (
@@ -34,7 +34,8 @@ CREATE TABLE IF NOT EXISTS verify_codes (
     code TEXT NOT NULL,
     sent_at INTEGER NOT NULL,
     expires_at INTEGER NOT NULL,
-    used INTEGER NOT NULL DEFAULT 0
+    used INTEGER NOT NULL DEFAULT 0,
+    wrong_attempts INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS verify_codes_phone ON verify_codes (phone, country_code);
 CREATE TABLE IF NOT EXISTS cash_types (
@@ -161,12 +162,20 @@ bool DevDatabase::Migrate(std::string* error) {
     // WAL keeps readers and the one writer out of each other's way; NORMAL
     // sync is durable across process crashes, which is all a stand-in needs.
     const std::string script = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN;") + kSchema +
-                               kSeedCashTypes + "PRAGMA user_version=1; COMMIT;";
+                               kSeedCashTypes + "COMMIT;";
     if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         if (error) *error = std::string("cannot create schema: ") + (message ? message : "?");
         sqlite3_free(message);
         return false;
     }
+    // Version 1 files lack the wrong-guess counter of the codes.
+    auto column = Run("SELECT 1 FROM pragma_table_info('verify_codes') WHERE name = 'wrong_attempts'");
+    if (column.ok && column.rows.empty() &&
+        !Run("ALTER TABLE verify_codes ADD COLUMN wrong_attempts INTEGER NOT NULL DEFAULT 0").ok) {
+        if (error) *error = "cannot upgrade the schema";
+        return false;
+    }
+    Run("PRAGMA user_version = 2");
     return true;
 }
 

@@ -22,6 +22,10 @@ namespace {
 // as pending.
 constexpr int kApplyPending = 1;
 
+// Wrong guesses a code survives; the next one burns it, so six digits cannot
+// be tried through within the code's lifetime.
+constexpr int kMaxWrongAttempts = 5;
+
 void SendVerify(DevServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const auto form = FormOf(req);
     if (FieldsTooLong(form, res)) return;
@@ -77,13 +81,18 @@ void SendVerify(DevServerContext& ctx, const httplib::Request& req, httplib::Res
 std::string ConsumeCode(DevServerContext& ctx, const std::string& phone, const std::string& zone,
                         const std::string& code, std::int64_t now) {
     auto found = ctx.db->Run(
-        "SELECT id, code, expires_at FROM verify_codes WHERE phone = ?1 AND country_code = ?2 AND used = 0 "
-        "ORDER BY id DESC LIMIT 1",
+        "SELECT id, code, expires_at, wrong_attempts FROM verify_codes WHERE phone = ?1 AND country_code = ?2 "
+        "AND used = 0 ORDER BY id DESC LIMIT 1",
         {phone, zone});
     if (!found.ok) return "database error";
     if (found.rows.empty()) return "no verification code was sent to this phone; request a new one";
     const DbRow& row = found.rows[0];
-    if (!Crypto::ConstantTimeEquals(row.Text(1), code)) return "wrong verification code";
+    if (!Crypto::ConstantTimeEquals(row.Text(1), code)) {
+        const bool burnt = row.Int(3) + 1 > kMaxWrongAttempts;
+        ctx.db->Run("UPDATE verify_codes SET wrong_attempts = wrong_attempts + 1, used = ?2 WHERE id = ?1",
+                    {row.Int(0), std::int64_t{burnt ? 1 : 0}});
+        return burnt ? "too many wrong codes; request a new one" : "wrong verification code";
+    }
     if (row.Int(2) <= now) return "verification code expired; request a new one";
     ctx.db->Run("UPDATE verify_codes SET used = 1 WHERE id = ?1", {row.Int(0)});
     return {};

@@ -140,6 +140,19 @@ TEST_F(MakerBackend, RefusesApplicationsWithoutAValidCode) {
     EXPECT_FALSE(reuse.value("info", std::string()).empty());
 }
 
+TEST_F(MakerBackend, TooManyWrongCodesBurnTheCode) {
+    const std::string code = RequestCode("5550105", "1");
+    ASSERT_EQ(code.size(), 6u);
+    const std::string wrong = code == "000000" ? "000001" : "000000";
+    for (int i = 0; i < 6; ++i) {
+        auto answer = PostForm("/api/cash_apply", ApplyForm("af-5", "", "5550105", "t@example.com", "1", wrong));
+        EXPECT_EQ(answer.value("status", -1), 0);
+        EXPECT_EQ(answer.value("info", std::string()).find("too many") != std::string::npos, i == 5) << i;
+    }
+    auto late = PostForm("/api/cash_apply", ApplyForm("af-5", "", "5550105", "t@example.com", "1", code));
+    EXPECT_EQ(late.value("status", -1), 0);
+}
+
 TEST_F(MakerBackend, CodesExpireAndAreRateLimitedPerPhone) {
     const std::string first = RequestCode("5550103", "1");
     ASSERT_EQ(first.size(), 6u);
