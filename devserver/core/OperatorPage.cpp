@@ -112,7 +112,6 @@ void Decide(DevServerContext& ctx, const httplib::Request& req, httplib::Respons
     const std::string action = routes::Field(form, "action");
     const int status = action == "accept" ? kApplyAccepted : action == "reject" ? kApplyRejected : 0;
     if (!id || status == 0) {
-        res.status = 400;
         RenderPage(ctx, *token, "Unknown application or action.", res);
         res.status = 400;
         return;

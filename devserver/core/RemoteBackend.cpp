@@ -14,6 +14,9 @@
 // /v1/user/facebook/chooseold) maps to its user id; any other token is
 // refused. So a request signed for one user cannot be replayed as another.
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "devserver/core/DevServerContext.h"
 #include "devserver/core/RouteSupport.h"
 #include "engine/base/EngineLog.h"
