@@ -10,6 +10,8 @@ namespace tumbla {
 
 namespace {
 World* currentWorld = nullptr;
+// Global, so a ComponentRef can never match a component of a later World.
+uint64_t nextComponentId = 1;
 
 void Warn(const std::string& line) { EngineLog::Write(LogSeverity::Warning, "[World] " + line); }
 }  // namespace

@@ -217,7 +217,6 @@ private:
     std::vector<Component*> batchPending;  // added inside a batch
     std::vector<ObjectHandle> destroyQueue;
     std::vector<ComponentRef<Component>> componentDestroyQueue;
-    uint64_t nextComponentId = 1;
     int batchDepth = 0;
     bool inFrame = false;
     bool sweepNeeded = false;
