@@ -1,13 +1,13 @@
 #include "engine/framework/ObjectPoolManager.h"
 
-#include <algorithm>
-
 #include "engine/base/EngineLog.h"
 #include "engine/core/Template.h"
 
 namespace tumbla {
 
 namespace {
+uint64_t Key(ObjectHandle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+
 std::unique_ptr<ObjectPoolManager>& Holder() {
     static std::unique_ptr<ObjectPoolManager> holder;
     return holder;
@@ -50,6 +50,7 @@ ObjectPoolManager::Pool* ObjectPoolManager::MakePool(const std::string& poolName
         if (!copy) break;
         copy->SetActive(false);
         pool.availableObjStack.push_back(copy->Handle());
+        pool.parked.insert(Key(copy->Handle()));
     }
     return &pool;
 }
@@ -57,8 +58,10 @@ ObjectPoolManager::Pool* ObjectPoolManager::MakePool(const std::string& poolName
 GameObject* ObjectPoolManager::Take(const std::string& poolName, Pool& pool) {
     GameObject* obj = nullptr;
     while (!obj && !pool.availableObjStack.empty()) {
-        obj = pool.availableObjStack.back().Get();
+        ObjectHandle h = pool.availableObjStack.back();
         pool.availableObjStack.pop_back();
+        pool.parked.erase(Key(h));
+        obj = h.Get();
     }
     if (!obj) {
         GameObject* templateObject = pool.templateObject.Get();
@@ -105,15 +108,14 @@ void ObjectPoolManager::RecycleObj(const std::string& poolName, GameObject* obj)
     auto it = self.pools.find(poolName);
     Pool* pool = it == self.pools.end() ? nullptr : &it->second;
     if (!pool) pool = self.MakePool(poolName, *obj, 0);  // the recycled object is the template; no copies yet
-    std::vector<ObjectHandle>& stack = pool->availableObjStack;
-    if (std::find(stack.begin(), stack.end(), obj->Handle()) != stack.end()) {
+    if (!pool->parked.insert(Key(obj->Handle())).second) {
         EngineLog::Write(LogSeverity::Warning, "[ObjectPoolManager] '" + obj->name + "' is already in pool '" +
                                                    poolName + "'");
         return;
     }
     obj->SetActive(false);
     if (obj->transform.Parent() != &root->transform) obj->transform.SetParent(&root->transform, ParentMode::KeepLocalPose);
-    stack.push_back(obj->Handle());
+    pool->availableObjStack.push_back(obj->Handle());
 }
 
 size_t ObjectPoolManager::AvailableCount(const std::string& poolName) const {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -43,6 +44,7 @@ private:
     struct Pool {
         ObjectHandle templateObject;
         std::vector<ObjectHandle> availableObjStack;
+        std::unordered_set<uint64_t> parked;  // keys of the handles on the stack
         int poolSize = 0;
     };
     GameObject* Root();
