@@ -5,7 +5,9 @@
 // ComponentRef<T>. A handle is a slot index plus the generation the slot had
 // when the object was made. Destroying the object bumps the generation, so an
 // old handle resolves to nullptr from then on, even if the slot is reused.
-// Handles resolve against World::Current(); with no world they give nullptr.
+// Generations are drawn from one process-wide counter, so a handle from an
+// earlier World never matches an object of a later one. Handles resolve
+// against World::Current(); with no world they give nullptr.
 
 #include <cstdint>
 

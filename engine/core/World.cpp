@@ -12,6 +12,13 @@ namespace {
 World* currentWorld = nullptr;
 // Global, so a ComponentRef can never match a component of a later World.
 uint64_t nextComponentId = 1;
+// Slot generations come from one process-wide counter, so a handle kept from
+// an earlier World (or an earlier life of the slot) never matches a new object.
+uint32_t nextGeneration = 1;
+uint32_t NewGeneration() {
+    if (nextGeneration == 0) nextGeneration = 1;
+    return nextGeneration++;
+}
 
 void Warn(const std::string& line) { EngineLog::Write(LogSeverity::Warning, "[World] " + line); }
 }  // namespace
@@ -49,6 +56,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
     } else {
         index = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
+        slots.back().generation = NewGeneration();
     }
     Slot& slot = slots[index];
     slot.object.reset(new GameObject(*this, ObjectHandle{index, slot.generation}, std::move(name)));
@@ -409,7 +417,7 @@ void World::DestroyNow(std::vector<GameObject*>& subtreeRoots) {
         uint32_t index = o->handle.index;
         Slot& s = slots[index];
         s.object.reset();
-        if (++s.generation == 0) s.generation = 1;
+        s.generation = NewGeneration();
         freeSlots.push_back(index);
         --liveObjects;
     }

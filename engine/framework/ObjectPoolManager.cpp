@@ -24,7 +24,7 @@ void ObjectPoolManager::ResetForTests() { Holder().reset(); }
 GameObject* ObjectPoolManager::Root() {
     World* world = World::Current();
     if (!world) return nullptr;
-    GameObject* root = world == rootWorld ? poolRoot.Get() : nullptr;
+    GameObject* root = poolRoot.Get();
     if (!root) {
         // First use, or the root was destroyed (or belonged to another World):
         // the pools' objects went with it.
@@ -32,7 +32,6 @@ GameObject* ObjectPoolManager::Root() {
         root = &world->CreateObject("PoolRootObject");
         world->DontDestroyOnLoad(*root);
         poolRoot = root->Handle();
-        rootWorld = world;
     }
     return root;
 }

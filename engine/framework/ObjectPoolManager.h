@@ -52,7 +52,6 @@ private:
     GameObject* Take(const std::string& poolName, Pool& pool);
 
     ObjectHandle poolRoot;
-    World* rootWorld = nullptr;
     std::map<std::string, Pool> pools;
 };
 

@@ -411,3 +411,34 @@ TEST(RectTransform, ComputesRectFromAnchorsPivotAndSize) {
 }
 
 }  // namespace tumbla
+
+namespace tumbla {
+
+TEST(ObjectHandle, StaleHandlesNeverMatchReusedSlotsOrLaterWorlds) {
+    ObjectHandle fromOldWorld;
+    {
+        TestHost host;
+        fromOldWorld = host.GetWorld().CreateObject("old").Handle();
+        EXPECT_TRUE(fromOldWorld);
+    }
+    EXPECT_EQ(fromOldWorld.Get(), nullptr) << "no world at all";
+    TestHost host;
+    World& world = host.GetWorld();
+    GameObject& first = world.CreateObject("new");
+    EXPECT_EQ(first.Handle().index, fromOldWorld.index) << "same slot index in the new world";
+    EXPECT_EQ(fromOldWorld.Get(), nullptr);
+    EXPECT_EQ(ObjectHandle{}.Get(), nullptr);
+    // Many lives of one slot: only the newest handle resolves.
+    std::vector<ObjectHandle> old;
+    for (int i = 0; i < 100; ++i) {
+        GameObject& o = world.CreateObject("cycle");
+        old.push_back(o.Handle());
+        world.Destroy(o);
+        host.Step();
+    }
+    GameObject& last = world.CreateObject("last");
+    for (ObjectHandle h : old) EXPECT_EQ(h.Get(), nullptr);
+    EXPECT_EQ(last.Handle().Get(), &last);
+}
+
+}  // namespace tumbla

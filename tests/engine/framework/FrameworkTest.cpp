@@ -123,9 +123,10 @@ TEST_F(FrameworkTest, MonoSingletonIsFoundOrCreatedAndDuplicatesRemoveThemselves
     EXPECT_EQ(a->inits, 1);
 
     GameObject& dup = world.CreateObject("dup");
+    ObjectHandle dupHandle = dup.Handle();
     dup.AddComponent<Audio>();
     host.Step();
-    EXPECT_EQ(dup.Handle().Get(), nullptr);
+    EXPECT_EQ(dupHandle.Get(), nullptr);
     EXPECT_EQ(Audio::Instance(), a);
 
     a->Dispose();
