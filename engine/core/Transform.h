@@ -65,6 +65,7 @@ public:
 
     int ChildCount() const { return static_cast<int>(children.size()); }
     Transform* GetChild(int i) const;  // nullptr when out of range
+    // The live list: copy it before re-parenting or reordering while looping over it.
     const std::vector<Transform*>& Children() const { return children; }
     int GetSiblingIndex() const;
     // Clamped to the valid range.
