@@ -172,6 +172,14 @@ void World::SetActive(GameObject& object, bool value) {
 }
 
 void World::RefreshSubtree(GameObject& object) {
+    if (object.transform.children.empty()) {  // common case (pooled items): no walk, no allocation
+        Transform* p = object.transform.parent;
+        bool want = object.activeSelf && (!p || p->Owner().activeInHierarchy);
+        if (want == object.activeInHierarchy) return;
+        object.activeInHierarchy = want;
+        for (size_t i = 0; i < object.components.size(); ++i) RefreshComponent(*object.components[i]);
+        return;
+    }
     // Flags first for the whole subtree, hooks after: a hook then sees a
     // consistent tree, and may change it without breaking this walk.
     std::vector<GameObject*> changed;
