@@ -18,6 +18,7 @@
 namespace tumbla {
 
 class World;
+struct ObjectTemplate;
 
 enum class IncludeInactive { No, Yes };
 
@@ -116,7 +117,7 @@ private:
     bool destroyRequested = false;
     bool destroying = false;  // inside the sweep: tree changes refused
     // Template the object was made from, so Instantiate(object) can rebuild it.
-    std::shared_ptr<const struct ObjectTemplate> sourceTemplate;
+    std::shared_ptr<const ObjectTemplate> sourceTemplate;
 };
 
 template <class T>
@@ -134,7 +135,7 @@ template <class T>
 T* ComponentRef<T>::Get() const {
     GameObject* obj = owner.Get();
     if (!obj) return nullptr;
-    return static_cast<T*>(obj->FindComponentById(id));
+    return dynamic_cast<T*>(obj->FindComponentById(id));  // a hand-made ref of the wrong type gives nullptr
 }
 
 }  // namespace tumbla
