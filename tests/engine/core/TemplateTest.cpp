@@ -255,4 +255,29 @@ TEST_F(TemplateTest, MissingSceneFailsAndKeepsTheCurrentOne) {
     EXPECT_EQ(o.Handle().Get(), &o);
 }
 
+TEST_F(TemplateTest, SceneRequestedDuringUpdateSwitchesNextFrameAwakingEverythingBeforeAnyStart) {
+    AssetFolder assets;
+    assets.Write("scenes/Two.json", R"({"name": "Two", "objects": [
+        {"name": "A", "components": [{"type": "Spinner"}]},
+        {"name": "B", "components": [{"type": "Spinner"}], "children": [
+            {"name": "C", "components": [{"type": "Spinner"}]}]}]})");
+    struct Switcher : Component {
+        void Update() override {
+            if (!asked) Owner().GetWorld().LoadScene("Two");
+            asked = true;
+        }
+        bool asked = false;
+    };
+    TestHost host;
+    World& world = host.GetWorld();
+    world.CreateObject("switcher").AddComponent<Switcher>();
+    host.Step();
+    EXPECT_EQ(world.ActiveScene().name, "");
+    EXPECT_TRUE(journal.empty());
+    host.Step();
+    EXPECT_EQ(world.ActiveScene().name, "Two");
+    EXPECT_EQ(world.Find("switcher"), nullptr);
+    EXPECT_EQ(journal, (Journal{"A.Awake", "B.Awake", "C.Awake", "A.Start", "B.Start", "C.Start"}));
+}
+
 }  // namespace tumbla

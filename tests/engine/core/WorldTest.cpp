@@ -442,3 +442,25 @@ TEST(ObjectHandle, StaleHandlesNeverMatchReusedSlotsOrLaterWorlds) {
 }
 
 }  // namespace tumbla
+
+namespace tumbla {
+
+TEST(MainThreadQueue, CallbacksFromManyThreadsRunOnceEachInTheNextDrain) {
+    MainThreadQueue queue;
+    int ran = 0;  // touched only by the draining thread
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) queue.Enqueue([&] { ++ran; });
+        });
+    }
+    for (auto& th : threads) th.join();
+    // A callback queued while draining waits for the next drain.
+    queue.Enqueue([&] { queue.Enqueue([&] { ran += 1000; }); });
+    EXPECT_EQ(queue.Drain(), 2001u);
+    EXPECT_EQ(ran, 2000);
+    EXPECT_EQ(queue.Drain(), 1u);
+    EXPECT_EQ(ran, 3000);
+}
+
+}  // namespace tumbla
