@@ -18,25 +18,10 @@
 #include <vector>
 
 #include "engine/base/EngineLog.h"
+#include "engine/base/IRecycleable.h"
 #include "engine/framework/MonoSingleton.h"
 
 namespace tumbla {
-
-class IRecycleable {
-public:
-    virtual ~IRecycleable() = default;
-    bool IsRecycled() const { return isRecycled; }
-    void SetRecycled(bool value) { isRecycled = value; }
-    // Called when taken from a pool.
-    virtual void OnShow() = 0;
-    // Called when handed back (also when the pool refuses the item).
-    virtual void OnRecycle() = 0;
-    virtual void ReturnToPool() = 0;
-    virtual void Destory() = 0;
-
-private:
-    bool isRecycled = false;
-};
 
 class MonoPoolManager : public MonoSingleton<MonoPoolManager> {
 public:
@@ -58,10 +43,15 @@ private:
 // Base for pooled scene components: recycling deactivates the object.
 class MonoRecycleItem : public Component, public IRecycleable {
 public:
+    bool isRecycled() const override { return recycled; }
+    void isRecycled(bool value) override { recycled = value; }
     void OnShow() override {}
     void OnRecycle() override { Owner().SetActive(false); }
     void ReturnToPool() override;
     void Destory() override { Owner().GetWorld().Destroy(Owner()); }
+
+private:
+    bool recycled = false;
 };
 
 template <class T>
@@ -100,7 +90,7 @@ public:
             }
         }
         item->OnShow();
-        item->SetRecycled(false);
+        item->isRecycled(false);
         item->Owner().name = templateObject.name;
         return item;
     }
@@ -108,12 +98,12 @@ public:
     bool Push(T* item) {
         if (!item) return false;
         auto it = pools.find(item->Owner().name);
-        if (it != pools.end() && !item->IsRecycled()) {
+        if (it != pools.end() && !item->isRecycled()) {
             ItemPool& pool = it->second;
             if (pool.maxPoolSize > 0 && static_cast<int>(pool.cacheStack.size()) >= pool.maxPoolSize) {
                 item->OnRecycle();
             } else {
-                item->SetRecycled(true);
+                item->isRecycled(true);
                 item->OnRecycle();
                 pool.cacheStack.push_back(ComponentRef<T>::From(item));
             }

@@ -20,25 +20,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/IRecycleable.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/Singleton.h"
 #include "game/foundation/TypeExtension.h"
 
 namespace tumbla {
-
-class IRecycleable {
-public:
-    virtual ~IRecycleable() = default;
-    virtual bool isRecycled() const = 0;
-    virtual void isRecycled(bool value) = 0;
-    // Taken from the pool / given back to it.
-    virtual void OnShow() = 0;
-    virtual void OnRecycle() = 0;
-    // Pushes the item into the pool it belongs to.
-    virtual void ReturnToPool() = 0;
-    // The pool is being destroyed with this item cached.
-    virtual void Destory() = 0;
-};
 
 template <class T>
 class ICreator {

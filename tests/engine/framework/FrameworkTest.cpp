@@ -157,11 +157,11 @@ TEST_F(FrameworkTest, MonoPoolParksItemsUnderItsRootAndRespectsMaxSize) {
     EXPECT_NE(a, b);
     EXPECT_EQ(a->shows, 1);
     EXPECT_TRUE(pool.Push(a));
-    EXPECT_TRUE(a->IsRecycled());
+    EXPECT_TRUE(a->isRecycled());
     EXPECT_FALSE(a->Owner().ActiveSelf());
     EXPECT_EQ(a->OwnerTransform().Parent(), &pool.Root()->transform);
     EXPECT_TRUE(pool.Push(b));  // pool full (max 1): parked, not kept
-    EXPECT_FALSE(b->IsRecycled());
+    EXPECT_FALSE(b->isRecycled());
     EXPECT_EQ(pool.CachedCount("Coin"), 1u);
     EXPECT_EQ(pool.Pop(tmpl), a);
     EXPECT_EQ(a->shows, 2);
