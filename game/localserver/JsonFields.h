@@ -27,7 +27,9 @@
 
 namespace tumbla::json_fields {
 
+// Read from the parser's trees; written in declaration order (ordered_json).
 using Json = nlohmann::json;
+using OutJson = nlohmann::ordered_json;
 
 class Writer;
 class Reader;
@@ -41,11 +43,11 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class T>
-Json ToValue(const T& v);
+OutJson ToValue(const T& v);
 
 class Writer {
 public:
-    explicit Writer(Json& out) : out(out) {}
+    explicit Writer(OutJson& out) : out(out) {}
     template <class T>
     void operator()(const char* key, const T& v) {
         if constexpr (IsOptional<T>::value) {
@@ -56,29 +58,29 @@ public:
     }
 
 private:
-    Json& out;
+    OutJson& out;
 };
 
 template <class T>
-Json ToValue(const T& v) {
-    if constexpr (std::is_same_v<T, Json>) {
-        return v;
+OutJson ToValue(const T& v) {
+    if constexpr (std::is_same_v<T, Json> || std::is_same_v<T, OutJson>) {
+        return OutJson(v);
     } else if constexpr (Described<T>) {
-        Json obj = Json::object();
+        OutJson obj = OutJson::object();
         Writer w(obj);
         // Fields takes a mutable record so one description serves both
         // directions; the writer only reads through it.
         Fields(const_cast<T&>(v), w);
         return obj;
     } else if constexpr (IsOptional<T>::value) {
-        return v ? ToValue(*v) : Json(nullptr);
+        return v ? ToValue(*v) : OutJson(nullptr);
     } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string> &&
                          !requires { typename T::mapped_type; }) {
-        Json arr = Json::array();
+        OutJson arr = OutJson::array();
         for (const auto& e : v) arr.push_back(ToValue(e));
         return arr;
     } else {
-        return Json(v);
+        return OutJson(v);
     }
 }
 
@@ -196,9 +198,9 @@ bool Reader::ReadValue(const Json& j, T& out, const std::string& where, std::str
     }
 }
 
-// The JSON tree of a record (or any supported value).
+// The JSON tree of a record (or any supported value), members in declaration order.
 template <class T>
-Json ToJson(const T& v) {
+OutJson ToJson(const T& v) {
     return ToValue(v);
 }
 
@@ -210,6 +212,10 @@ bool FromJson(const Json& j, T& out, std::string* error = nullptr) {
     std::string* e = error ? error : &local;
     e->clear();
     return Reader::ReadValue(j, out, "$", e);
+}
+template <class T>
+bool FromJson(const OutJson& j, T& out, std::string* error = nullptr) {
+    return FromJson(Json(j), out, error);
 }
 
 }  // namespace tumbla::json_fields
