@@ -1,0 +1,283 @@
+// Cost of one fixed step on the coin table with the pusher moving.
+//
+// Scene and procedure follow the reference script in shared/peers so figures
+// can be put side by side: a 40 x 70 table with side walls and a back wall, a
+// kinematic pusher (stroke 10, period 4 s), coins r 1.6 x 0.4 thick, mass 1,
+// friction 0.4, restitution 0.1, gravity 9.81, 60 Hz. Fill in batches of 150
+// with the front closed, settle 300 steps, open the front, move the pusher
+// for 180 steps, then time single steps. Coins that fall off are put back
+// on top (outside the timed region).
+//
+// Counters: median_ms / p90_ms of the timed steps, awake (mean awake coins),
+// sunk (coin centres inside the table at the end), pen (worst coin-table
+// penetration seen, units), pairs (touching manifolds at the end).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+
+namespace {
+
+using namespace tumbla;
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kCoinR = 1.6f;
+constexpr float kCoinHH = 0.2f;
+constexpr float kDropY = 8.0f;
+constexpr float kRespawnY = -10.0f;
+const glm::vec3 kPusherHalf{39.8f / 2, 3.0f / 2, 20.0f / 2};
+constexpr float kPusherY = 1.5f;
+
+float PusherZ(double t) { return static_cast<float>(-25.0 + 5.0 * std::sin(2.0 * M_PI * t / 4.0)); }
+
+// mulberry32, as in the reference script, so drop points match.
+struct Rng {
+    uint32_t a;
+    double Next() {
+        a += 0x6d2b79f5u;
+        uint32_t t = a;
+        t = (t ^ (t >> 15)) * (1u | t);
+        t = (t + ((t ^ (t >> 7)) * (61u | t))) ^ t;
+        return static_cast<double>(t ^ (t >> 14)) / 4294967296.0;
+    }
+    float Uni(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next()); }
+};
+
+enum class Variant { Tuned, Stock };
+
+struct Table {
+    std::unique_ptr<PhysicsWorld> world;
+    std::vector<BodyHandle> coins;
+    BodyHandle pusher, frontWall;
+    Rng rng{1};
+    double t = 0;
+    float worstPen = 0;
+
+    glm::quat Tilt() {
+        const float ax = rng.Uni(-1, 1), az = rng.Uni(-1, 1);
+        float len = std::hypot(ax, az);
+        if (len == 0) len = 1;
+        const float ang = rng.Uni(0, 0.1f);
+        const float s = std::sin(ang / 2);
+        return glm::quat(std::cos(ang / 2), ax / len * s, 0, az / len * s);
+    }
+
+    glm::vec3 FreeDropPoint(const std::vector<glm::vec3>& placed) {
+        for (float y = kDropY;; y += 0.6f) {
+            for (int tries = 0; tries < 40; ++tries) {
+                const float x = rng.Uni(-20 + kCoinR + 0.2f, 20 - kCoinR - 0.2f);
+                const float z = rng.Uni(-10 + kCoinR + 0.2f, 30 - kCoinR - 0.2f);
+                bool ok = true;
+                auto overlaps = [&](glm::vec3 o, float dyMin) {
+                    const float dx = x - o.x, dz = z - o.z;
+                    return dx * dx + dz * dz < (2 * kCoinR + 0.2f) * (2 * kCoinR + 0.2f) && std::abs(y - o.y) < dyMin;
+                };
+                for (BodyHandle c : coins)
+                    if (ok && overlaps(world->Position(c), 2.0f)) ok = false;
+                for (glm::vec3 e : placed)
+                    if (ok && overlaps(e, 0.8f)) ok = false;
+                if (ok) return {x, y, z};
+            }
+        }
+    }
+
+    BodyHandle AddStatic(glm::vec3 half, glm::vec3 centre, float friction) {
+        RigidbodyDef def;
+        def.type = BodyType::Static;
+        def.position = centre;
+        ColliderDef col;
+        col.shapes = {ShapeDef::Box(half)};
+        col.material = {friction, 0.1f};
+        col.contactEvents = false;
+        col.layer = 1;
+        col.collidesWith = ~1u;  // statics never test statics
+        return world->CreateBody(def, col);
+    }
+
+    void AddCoin(glm::vec3 p, glm::quat q) {
+        RigidbodyDef def;
+        def.position = p;
+        def.rotation = q;
+        def.userValue = coins.size();
+        ColliderDef col;
+        col.shapes = {ShapeDef::Cylinder(kCoinR, kCoinHH)};
+        col.material = {0.4f, 0.1f};
+        col.contactEvents = false;
+        col.layer = 2;
+        coins.push_back(world->CreateBody(def, col));
+    }
+
+    void RespawnFallen() {
+        std::vector<glm::vec3> placed;
+        for (BodyHandle c : coins) {
+            if (world->Position(c).y >= kRespawnY) continue;
+            world->Teleport(c, {0, -1e9f, 0}, glm::quat(1, 0, 0, 0));
+            const glm::vec3 p = FreeDropPoint(placed);
+            placed.push_back(p);
+            world->Teleport(c, p, Tilt());
+        }
+    }
+
+    // Worst depth of a coin's lowest rim point below the table top, over coins above the table.
+    void MeasurePenetration() {
+        for (BodyHandle c : coins) {
+            const glm::vec3 p = world->Position(c);
+            if (std::abs(p.x) > 20 || p.z < -40 || p.z > 30 || p.y < -4) continue;
+            const glm::vec3 axis = world->Rotation(c) * glm::vec3(0, 1, 0);
+            const float ay = std::abs(axis.y);
+            const float low = p.y - (kCoinHH * ay + kCoinR * std::sqrt(std::max(0.0f, 1 - ay * ay)));
+            worstPen = std::max(worstPen, -low);
+        }
+    }
+
+    int Sunk() const {
+        int n = 0;
+        for (BodyHandle c : coins) {
+            const glm::vec3 p = world->Position(c);
+            if (std::abs(p.x) < 20 && p.z > -40 && p.z < 30 && p.y < 0 && p.y > -4) n++;
+        }
+        return n;
+    }
+
+    void StepPusher() {
+        t += kDt;
+        world->MovePosition(pusher, {0, kPusherY, PusherZ(t)});
+        world->Step(kDt);
+    }
+
+    Table(int n, Variant variant) {
+        PhysicsTuning tuning;
+        if (variant == Variant::Stock) {
+            tuning.solverIterations = 10;
+            tuning.splitImpulse = true;
+            tuning.coinContacts = false;
+            tuning.defaultDrag = 0;
+            tuning.defaultAngularDrag = 0;
+            tuning.sleepLinearSpeed = 0.8f;  // Bullet's defaults
+            tuning.sleepAngularSpeed = 1.0f;
+            tuning.sleepTime = 2.0f;
+        }
+        world = std::make_unique<PhysicsWorld>(tuning);
+        AddStatic({20, 2, 35}, {0, -2, -5}, 0.4f);
+        AddStatic({1, 5, 35}, {-21, 5, -5}, 0.4f);
+        AddStatic({1, 5, 35}, {21, 5, -5}, 0.4f);
+        AddStatic({20, 3.4f, 0.5f}, {0, 6.6f, -36}, 0.4f);
+        frontWall = AddStatic({22, 5, 0.5f}, {0, 5, 30.5f}, 0.4f);
+        RigidbodyDef pd;
+        pd.type = BodyType::Kinematic;
+        pd.position = {0, kPusherY, PusherZ(0)};
+        ColliderDef pc;
+        pc.shapes = {ShapeDef::Box(kPusherHalf)};
+        pc.material = {0.4f, 0.1f};
+        pc.contactEvents = false;
+        pc.layer = 4;
+        pc.collidesWith = 2;
+        pusher = world->CreateBody(pd, pc);
+
+        while (static_cast<int>(coins.size()) < n) {
+            const int k = std::min(150, n - static_cast<int>(coins.size()));
+            std::vector<glm::vec3> batch;
+            for (int b = 0; b < k; ++b) batch.push_back(FreeDropPoint(batch));
+            for (glm::vec3 p : batch) AddCoin(p, Tilt());
+            for (int s = 0; s < 90; ++s) world->Step(kDt);
+            RespawnFallen();
+        }
+        for (int s = 0; s < 300; s += 30) {
+            for (int i = 0; i < 30; ++i) world->Step(kDt);
+            RespawnFallen();
+        }
+    }
+
+    void OpenFrontAndWarm() {
+        world->DestroyBody(frontWall);
+        world->WakeAll();
+        for (int s = 0; s < 180; ++s) {
+            StepPusher();
+            RespawnFallen();
+        }
+    }
+};
+
+void Report(benchmark::State& state, std::vector<double>& ms, double awakeSum, int samples, Table& table) {
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+    state.counters["awake"] = samples ? awakeSum / samples : 0;
+    state.counters["sunk"] = table.Sunk();
+    state.counters["pen"] = table.worstPen;
+    state.counters["pairs"] = table.world->ContactPairCount();
+}
+
+void PusherStep(benchmark::State& state, Variant variant) {
+    const int n = static_cast<int>(state.range(0));
+    Table table(n, variant);
+    table.OpenFrontAndWarm();
+    std::vector<double> ms;
+    double awakeSum = 0;
+    int samples = 0, step = 0;
+    for (auto _ : state) {
+        table.t += kDt;
+        table.world->MovePosition(table.pusher, {0, kPusherY, PusherZ(table.t)});
+        const auto t0 = std::chrono::steady_clock::now();
+        table.world->Step(kDt);
+        const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(sec);
+        ms.push_back(sec * 1e3);
+        table.RespawnFallen();
+        if (++step % 10 == 0) {
+            awakeSum += table.world->AwakeDynamicCount();
+            samples++;
+        }
+        if (step % 30 == 0) table.MeasurePenetration();
+    }
+    Report(state, ms, awakeSum, samples, table);
+}
+
+// The filled table with the pusher parked and the front closed, once the pile
+// has gone to sleep.
+void BM_AllAsleep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Table table(n, Variant::Tuned);
+    for (int s = 0; s < 600 && table.world->AwakeDynamicCount() > 0; ++s) table.world->Step(kDt);
+    std::vector<double> ms;
+    double awakeSum = 0;
+    int samples = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        table.world->Step(kDt);
+        const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(sec);
+        ms.push_back(sec * 1e3);
+        awakeSum += table.world->AwakeDynamicCount();
+        samples++;
+    }
+    Report(state, ms, awakeSum, samples, table);
+}
+
+void BM_PusherStep(benchmark::State& state) { PusherStep(state, Variant::Tuned); }
+void BM_PusherStepStock(benchmark::State& state) { PusherStep(state, Variant::Stock); }
+
+}  // namespace
+
+#define TUMBLA_STEP_BENCH(fn, n, iters) \
+    BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(n)->Iterations(iters)
+TUMBLA_STEP_BENCH(BM_PusherStep, 100, 600);
+TUMBLA_STEP_BENCH(BM_PusherStep, 300, 600);
+TUMBLA_STEP_BENCH(BM_PusherStep, 600, 600);
+TUMBLA_STEP_BENCH(BM_PusherStep, 1000, 300);
+TUMBLA_STEP_BENCH(BM_PusherStep, 2000, 120);
+TUMBLA_STEP_BENCH(BM_PusherStepStock, 600, 300);
+TUMBLA_STEP_BENCH(BM_AllAsleep, 600, 200);
+TUMBLA_STEP_BENCH(BM_AllAsleep, 2000, 200);
+
+BENCHMARK_MAIN();

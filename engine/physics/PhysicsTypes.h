@@ -1,0 +1,205 @@
+#pragma once
+// Plain data of the physics world: handles, definitions with defaults, the
+// events a step produces, ray hits and the tuning values.
+//
+// Units are the board's own: lengths in table units (the table is ~56 wide,
+// a coin radius ~1.6), time in seconds, mass in "coin masses" (a coin is 1).
+// Every axis of a shape that has one (cylinder, capsule) is the local Y axis:
+// a coin lying flat has its axis along world Y.
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace tumbla {
+
+// A body in a PhysicsWorld. {index, generation}: the handle goes stale when
+// the body is destroyed and never resolves to the body that reuses the slot.
+// Index 0 is never used, so a default handle is null.
+struct BodyHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+
+    bool IsNull() const { return index == 0; }
+    friend bool operator==(BodyHandle, BodyHandle) = default;
+};
+
+// A body owns exactly one collider (which may be a compound of several
+// shapes), so a collider is named by its body's handle. A collider without a
+// rigid body (a wall, a trigger zone) is a Static body.
+using ColliderHandle = BodyHandle;
+
+enum class BodyType {
+    Static,     // never moves; costs nothing once its pairs are built
+    Kinematic,  // moved by MovePosition/MoveRotation; pushes, is not pushed
+    Dynamic,    // simulated
+};
+
+enum class ForceMode {
+    Force,           // mass * units/s^2, applied over the next step
+    Impulse,         // mass * units/s, applied at once
+    VelocityChange,  // units/s, mass ignored
+    Acceleration,    // units/s^2, mass ignored, over the next step
+};
+
+// Per-axis freezes, world axes. The board uses "none" and "freeze rotation
+// about the vertical axis" (freezeRotation = {false, true, false}).
+struct BodyConstraints {
+    bool freezePosition[3] = {false, false, false};
+    bool freezeRotation[3] = {false, false, false};
+
+    static BodyConstraints None() { return {}; }
+    static BodyConstraints FreezeRotationY() {
+        BodyConstraints c;
+        c.freezeRotation[1] = true;
+        return c;
+    }
+    friend bool operator==(const BodyConstraints&, const BodyConstraints&) = default;
+};
+
+struct RigidbodyDef {
+    BodyType type = BodyType::Dynamic;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float mass = 1.0f;            // Dynamic only; ignored otherwise
+    float drag = -1.0f;           // linear damping 0..1 per second; <0 = tuning default
+    float angularDrag = -1.0f;    // angular damping 0..1 per second; <0 = tuning default
+    glm::vec3 linearVelocity{0.0f};
+    glm::vec3 angularVelocity{0.0f};  // radians/s, world axes
+    BodyConstraints constraints;
+    bool continuousCollision = false;  // swept test while moving faster than its own size per step
+    bool startAsleep = false;          // Dynamic only: parked until touched or woken
+    bool enabled = true;               // a disabled body is not in the simulation at all
+    uint64_t userValue = 0;            // the owning object; returned in events and ray hits
+};
+
+enum class ShapeType { Box, Cylinder, Sphere, Capsule };
+
+// One convex piece. A collider with several pieces is a compound.
+struct ShapeDef {
+    ShapeType type = ShapeType::Box;
+    glm::vec3 halfExtents{0.5f};  // Box
+    float radius = 0.5f;          // Cylinder, Sphere, Capsule
+    float halfHeight = 0.5f;      // Cylinder (half thickness), Capsule (half length of the straight part)
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+    static ShapeDef Box(glm::vec3 half) {
+        ShapeDef s;
+        s.type = ShapeType::Box;
+        s.halfExtents = half;
+        return s;
+    }
+    static ShapeDef Cylinder(float radius, float halfHeight) {
+        ShapeDef s;
+        s.type = ShapeType::Cylinder;
+        s.radius = radius;
+        s.halfHeight = halfHeight;
+        return s;
+    }
+    static ShapeDef Sphere(float radius) {
+        ShapeDef s;
+        s.type = ShapeType::Sphere;
+        s.radius = radius;
+        return s;
+    }
+    static ShapeDef Capsule(float radius, float halfHeight) {
+        ShapeDef s;
+        s.type = ShapeType::Capsule;
+        s.radius = radius;
+        s.halfHeight = halfHeight;
+        return s;
+    }
+};
+
+struct PhysicsMaterial {
+    float friction = 0.4f;
+    float restitution = 0.0f;
+};
+
+// Collision filtering: two colliders test each other only when each one's
+// layer is in the other's collidesWith mask. Bit meanings belong to the game
+// (for example statics never test statics; triggers test only items).
+struct ColliderDef {
+    std::vector<ShapeDef> shapes;  // one = plain shape; several = compound
+    PhysicsMaterial material;
+    bool isTrigger = false;        // reports overlaps, never pushes
+    bool contactEvents = true;     // report collision enter/exit for pairs involving this collider
+    uint32_t layer = 1u;
+    uint32_t collidesWith = 0xFFFFFFFFu;
+};
+
+// Two bodies began or stopped touching during the last step. `a` and `b`
+// are ordered by handle index. normal is the world direction that pushes a
+// away from b; point lies on b's surface; impulse is the summed normal
+// impulse of the step (mass * units/s), 0 in exit events.
+// Transient: valid until the next Step; handles may be stale by the time
+// they are read if a body was destroyed while the list was processed.
+struct ContactEvent {
+    BodyHandle a;
+    BodyHandle b;
+    uint64_t userA = 0;
+    uint64_t userB = 0;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float impulse = 0.0f;
+};
+
+// A non-trigger body began or stopped overlapping a trigger.
+struct TriggerEvent {
+    BodyHandle trigger;
+    BodyHandle other;
+    uint64_t userTrigger = 0;
+    uint64_t userOther = 0;
+};
+
+enum class TriggerQuery { Ignore, Collide };
+
+struct RayHit {
+    BodyHandle body;
+    uint64_t userValue = 0;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+// Values the world is built with. The defaults are what the coin table was
+// measured with (60 Hz, coins r 1.6 x 0.4 thick, table ~56 x 140); see the
+// bench in bench/physics for the figures behind them.
+struct PhysicsTuning {
+    // Board units, not metres: a coin is ~3 units wide. 9.81 keeps the drop
+    // of a coin from the chute readable and is stable at 60 Hz with 0.4 thick
+    // coins; ten times that needs 4 substeps and sinks coins.
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    // One Step = one internal step. Substeps were not needed at this gravity.
+    float fixedDt = 1.0f / 60.0f;
+    // 5 solver iterations held stacks as well as 10 and cost less; piles
+    // settle through warm starting, not through iterations.
+    int solverIterations = 5;
+    // Collision margin of convex shapes. A coin 0.4 thick is 10 margins
+    // thick, so the rounded edges stay invisible and GJK stays robust.
+    float collisionMargin = 0.04f;
+    // Damping applied when a definition leaves drag at its default: some
+    // linear drag stops sliding coins from creeping forever; angular drag
+    // calms rolling coins on their rims.
+    float defaultDrag = 0.05f;
+    float defaultAngularDrag = 0.3f;
+    // Sleep thresholds scale with the board: a coin moving less than
+    // 0.08 units/s (0.05 % of the table per second) and turning less than
+    // 0.1 rad/s for sleepTime seconds is parked with its island.
+    float sleepLinearSpeed = 0.08f;
+    float sleepAngularSpeed = 0.1f;
+    float sleepTime = 0.5f;
+    // Continuous collision: swept sphere of this fraction of the smallest
+    // shape half size, used once a step moves the body farther than the
+    // same amount. A resting body never pays for it.
+    float ccdRadiusFraction = 0.5f;
+    // Split impulse off: measured less penetration at the same cost.
+    bool splitImpulse = false;
+    // Flat-cylinder fast path (coin on coin, coin on box) instead of GJK.
+    bool coinContacts = true;
+};
+
+}  // namespace tumbla
