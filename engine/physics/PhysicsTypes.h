@@ -173,8 +173,12 @@ struct PhysicsTuning {
     // of a coin from the chute readable and is stable at 60 Hz with 0.4 thick
     // coins; ten times that needs 4 substeps and sinks coins.
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-    // One Step = one internal step. Substeps were not needed at this gravity.
     float fixedDt = 1.0f / 60.0f;
+    // Internal steps per Step. 1 for the board: the pile is stable at 60 Hz
+    // and each substep costs a whole step. A free-standing stack of 20 coins
+    // needs 2 (with 10 iterations) to come to rest: solver error then grows
+    // with stack height faster than warm starting removes it.
+    int substeps = 1;
     // 5 solver iterations held stacks as well as 10 and cost less; piles
     // settle through warm starting, not through iterations.
     int solverIterations = 5;
@@ -196,8 +200,17 @@ struct PhysicsTuning {
     // shape half size, used once a step moves the body farther than the
     // same amount. A resting body never pays for it.
     float ccdRadiusFraction = 0.5f;
+    // Fraction of penetration corrected per step, the depth tolerated
+    // before correcting, and how much of last step's impulses a contact
+    // starts from. Tall coin stacks stay up only with full warm starting and
+    // a gentle correction.
+    float contactErp = 0.2f;
+    float linearSlop = 0.0f;
+    float warmstartFactor = 0.85f;
     // Split impulse off: measured less penetration at the same cost.
     bool splitImpulse = false;
+    // Solve contacts in order of height (see BottomUpSolver).
+    bool bottomUpContacts = true;
     // Flat-cylinder fast path (coin on coin, coin on box) instead of GJK.
     bool coinContacts = true;
 };

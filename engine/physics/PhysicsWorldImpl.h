@@ -43,14 +43,14 @@ struct TouchingPair {
 
 struct PhysicsWorld::Impl {
     PhysicsTuning tuning;
+    // Declared first so the dispatcher that points at them dies before them.
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> coinCoinCreate;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> coinBoxCreate;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unique_ptr<btCollisionAlgorithmCreateFunc> coinCoinCreate;
-    std::unique_ptr<btCollisionAlgorithmCreateFunc> coinBoxCreate;
-    std::unique_ptr<btCollisionAlgorithmCreateFunc> boxCoinCreate;
 
     std::vector<BodySlot> slots;  // slot 0 is never used
     std::vector<uint32_t> freeSlots;
