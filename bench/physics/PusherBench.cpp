@@ -127,15 +127,29 @@ struct Table {
         }
     }
 
-    // Worst depth of a coin's lowest rim point below the table top, over coins above the table.
+    // Worst depth of a coin inside a box (table, walls, pusher), from 16
+    // points on each rim, as the reference script measures it.
     void MeasurePenetration() {
+        struct Box {
+            glm::vec3 half, centre;
+        };
+        const Box boxes[] = {{{20, 2, 35}, {0, -2, -5}},
+                             {{1, 5, 35}, {-21, 5, -5}},
+                             {{1, 5, 35}, {21, 5, -5}},
+                             {{20, 3.4f, 0.5f}, {0, 6.6f, -36}},
+                             {kPusherHalf, world->Position(pusher)}};
         for (BodyHandle c : coins) {
             const glm::vec3 p = world->Position(c);
-            if (std::abs(p.x) > 20 || p.z < -40 || p.z > 30 || p.y < -4) continue;
-            const glm::vec3 axis = world->Rotation(c) * glm::vec3(0, 1, 0);
-            const float ay = std::abs(axis.y);
-            const float low = p.y - (kCoinHH * ay + kCoinR * std::sqrt(std::max(0.0f, 1 - ay * ay)));
-            worstPen = std::max(worstPen, -low);
+            const glm::quat q = world->Rotation(c);
+            for (int k = 0; k < 32; ++k) {
+                const float ang = static_cast<float>(k % 16) * static_cast<float>(M_PI) / 8;
+                const glm::vec3 local(kCoinR * std::cos(ang), k < 16 ? -kCoinHH : kCoinHH, kCoinR * std::sin(ang));
+                const glm::vec3 w = p + q * local;
+                for (const Box& b : boxes) {
+                    const glm::vec3 d = b.half - glm::abs(w - b.centre);
+                    if (d.x > 0 && d.y > 0 && d.z > 0) worstPen = std::max(worstPen, std::min({d.x, d.y, d.z}));
+                }
+            }
         }
     }
 
@@ -166,6 +180,8 @@ struct Table {
             tuning.sleepAngularSpeed = 1.0f;
             tuning.sleepTime = 2.0f;
         }
+        // For trying solver settings without a rebuild.
+        if (const char* it = std::getenv("TUMBLA_BENCH_ITERATIONS")) tuning.solverIterations = std::atoi(it);
         world = std::make_unique<PhysicsWorld>(tuning);
         AddStatic({20, 2, 35}, {0, -2, -5}, 0.4f);
         AddStatic({1, 5, 35}, {-21, 5, -5}, 0.4f);

@@ -101,17 +101,33 @@ private:
         const btVector3 axisA = tA.getBasis().getColumn(1);
         const btVector3 axisB = tB.getBasis().getColumn(1);
         const btScalar cosAB = axisA.dot(axisB);
-        if (std::abs(cosAB) < kParallelCos) return false;
-
         const btVector3 hA = sA->getHalfExtentsWithMargin(), hB = sB->getHalfExtentsWithMargin();
         const btScalar rA = hA.x(), hhA = hA.y(), rB = hB.x(), hhB = hB.y();
         const btVector3 d = tA.getOrigin() - tB.getOrigin();  // B to A
+        const btScalar threshold = manifold->getContactBreakingThreshold();
+        if (std::abs(cosAB) < kParallelCos) {
+            // Tilted against each other: GJK, unless a cheap separating axis
+            // shows they are apart (most such pairs in a pile are: their
+            // boxes overlap, the coins do not).
+            auto extent = [](const btVector3& axis, btScalar r, btScalar hh, const btVector3& n) {
+                const btScalar c = std::abs(axis.dot(n));
+                return hh * c + r * std::sqrt(std::max<btScalar>(0, 1 - c * c));
+            };
+            btVector3 axes[4] = {axisA, axisB, d, axisA.cross(axisB)};
+            for (btVector3& n : axes) {
+                const btScalar len2 = n.length2();
+                if (len2 < 1e-8f) continue;
+                n /= std::sqrt(len2);
+                const btScalar sep = std::abs(d.dot(n)) - extent(axisA, rA, hhA, n) - extent(axisB, rB, hhB, n);
+                if (sep > threshold) return true;
+            }
+            return false;
+        }
         const btScalar along = d.dot(axisB);
         const btVector3 dPerp = d - axisB * along;
         const btScalar dist = dPerp.length();
         const btScalar sepAxial = std::abs(along) - (hhA + hhB);
         const btScalar sepRadial = dist - (rA + rB);
-        const btScalar threshold = manifold->getContactBreakingThreshold();
         if (sepAxial > threshold || sepRadial > threshold) return true;  // apart: nothing to add
 
         btVector3 u, v;
