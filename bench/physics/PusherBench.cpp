@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -61,6 +62,7 @@ struct Table {
     Rng rng{1};
     double t = 0;
     float worstPen = 0;
+    int worstBox = -1;  // 0 table, 1-2 side walls, 3 back wall, 4 pusher
 
     glm::quat Tilt() {
         const float ax = rng.Uni(-1, 1), az = rng.Uni(-1, 1);
@@ -147,7 +149,10 @@ struct Table {
                 const glm::vec3 w = p + q * local;
                 for (const Box& b : boxes) {
                     const glm::vec3 d = b.half - glm::abs(w - b.centre);
-                    if (d.x > 0 && d.y > 0 && d.z > 0) worstPen = std::max(worstPen, std::min({d.x, d.y, d.z}));
+                    if (d.x > 0 && d.y > 0 && d.z > 0 && std::min({d.x, d.y, d.z}) > worstPen) {
+                        worstPen = std::min({d.x, d.y, d.z});
+                        worstBox = static_cast<int>(&b - boxes);
+                    }
                 }
             }
         }
@@ -182,6 +187,12 @@ struct Table {
         }
         // For trying solver settings without a rebuild.
         if (const char* it = std::getenv("TUMBLA_BENCH_ITERATIONS")) tuning.solverIterations = std::atoi(it);
+        if (std::getenv("TUMBLA_BENCH_GJK")) tuning.coinContacts = false;
+        if (std::getenv("TUMBLA_BENCH_ANYORDER")) tuning.bottomUpContacts = false;
+        if (const char* sl = std::getenv("TUMBLA_BENCH_SLEEP")) {
+            tuning.sleepLinearSpeed = static_cast<float>(std::atof(sl));
+            tuning.sleepAngularSpeed = static_cast<float>(std::atof(sl));
+        }
         world = std::make_unique<PhysicsWorld>(tuning);
         AddStatic({20, 2, 35}, {0, -2, -5}, 0.4f);
         AddStatic({1, 5, 35}, {-21, 5, -5}, 0.4f);
@@ -231,6 +242,7 @@ void Report(benchmark::State& state, std::vector<double>& ms, double awakeSum, i
     state.counters["awake"] = samples ? awakeSum / samples : 0;
     state.counters["sunk"] = table.Sunk();
     state.counters["pen"] = table.worstPen;
+    state.counters["pen_box"] = table.worstBox;
     state.counters["pairs"] = table.world->ContactPairCount();
 }
 
@@ -265,6 +277,12 @@ void BM_AllAsleep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Table table(n, Variant::Tuned);
     for (int s = 0; s < 600 && table.world->AwakeDynamicCount() > 0; ++s) table.world->Step(kDt);
+    if (std::getenv("TUMBLA_BENCH_TRACE")) {
+        std::vector<float> v;
+        for (BodyHandle c : table.coins) v.push_back(glm::length(table.world->LinearVelocity(c)));
+        std::sort(v.begin(), v.end());
+        std::fprintf(stderr, "speed median %.3f p90 %.3f max %.3f\n", v[v.size() / 2], v[v.size() * 9 / 10], v.back());
+    }
     std::vector<double> ms;
     double awakeSum = 0;
     int samples = 0;

@@ -31,9 +31,12 @@ namespace tumbla {
 
 namespace {
 
-// cos(8 degrees): within this, two coins count as parallel and a coin as
-// flat on a face. Past it GJK takes over.
-constexpr btScalar kParallelCos = 0.990f;
+// Two coins count as parallel (closed form) within 8 degrees and stop counting
+// past 12; a pair in between keeps its previous routine, so a coin resting at
+// the boundary does not flip between two slightly different manifolds every
+// step. A coin counts as flat on a box face within 8 degrees.
+constexpr btScalar kParallelCos = 0.990f;     // cos 8
+constexpr btScalar kParallelCosOut = 0.978f;  // cos 12
 
 class CoinAlgorithm : public btActivatingCollisionAlgorithm {
 public:
@@ -105,7 +108,9 @@ private:
         const btScalar rA = hA.x(), hhA = hA.y(), rB = hB.x(), hhB = hB.y();
         const btVector3 d = tA.getOrigin() - tB.getOrigin();  // B to A
         const btScalar threshold = manifold->getContactBreakingThreshold();
-        if (std::abs(cosAB) < kParallelCos) {
+        const bool parallel = std::abs(cosAB) >= (wasParallel ? kParallelCosOut : kParallelCos);
+        wasParallel = parallel;
+        if (!parallel) {
             // Tilted against each other: GJK, unless a cheap separating axis
             // shows they are apart (most such pairs in a pile are: their
             // boxes overlap, the coins do not).
@@ -242,13 +247,17 @@ private:
             pts[1] = high + down * r;
             n = 2;
         }
+        // A touching point beyond the face's edge means the box's edge is
+        // involved: GJK handles that (dropping the point let coins tipping
+        // over the table's edge sink into it).
+        for (int i = 0; i < n; ++i) {
+            if (pts[i].dot(e) - h[k] > threshold) continue;
+            for (int j = 0; j < 3; ++j)
+                if (j != k && std::abs(pts[i][j]) > h[j]) return false;
+        }
         const btVector3 normalWorld = basis * e;  // out of the box
         for (int i = 0; i < n; ++i) {
             const btVector3& p = pts[i];
-            bool onFace = true;
-            for (int j = 0; j < 3; ++j)
-                if (j != k && std::abs(p[j]) > h[j]) onFace = false;
-            if (!onFace) continue;  // this part hangs over the edge
             const btScalar depth = p.dot(e) - h[k];
             if (cylinderIsB) Add(-normalWorld, tBox * p, depth);
             else Add(normalWorld, tBox * (p - e * depth), depth);
@@ -300,6 +309,7 @@ private:
     };
     static constexpr int kMaxPoints = 8;
     Fresh* fresh = nullptr;
+    bool wasParallel = false;
     int count = 0;
     btCollisionAlgorithmCreateFunc* fallbackCreate;
     btCollisionAlgorithm* fallback = nullptr;

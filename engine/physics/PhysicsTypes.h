@@ -190,11 +190,13 @@ struct PhysicsTuning {
     // calms rolling coins on their rims.
     float defaultDrag = 0.05f;
     float defaultAngularDrag = 0.3f;
-    // Sleep thresholds scale with the board: a coin moving less than
-    // 0.08 units/s (0.05 % of the table per second) and turning less than
-    // 0.1 rad/s for sleepTime seconds is parked with its island.
-    float sleepLinearSpeed = 0.08f;
-    float sleepAngularSpeed = 0.1f;
+    // Sleep thresholds scale with the board (Bullet's 0.8 / 1.0 are for
+    // metre-sized worlds): below 0.3 units/s (a tenth of a coin width per
+    // second) and 0.3 rad/s for sleepTime seconds a body may sleep; Bullet
+    // parks whole islands only. Lower values (0.08 was tried) kept a resting
+    // 20-coin stack awake for good.
+    float sleepLinearSpeed = 0.3f;
+    float sleepAngularSpeed = 0.3f;
     float sleepTime = 0.5f;
     // Continuous collision: swept sphere of this fraction of the smallest
     // shape half size, used once a step moves the body farther than the

@@ -215,9 +215,6 @@ BodyHandle PhysicsWorld::CreateBody(const RigidbodyDef& def, const ColliderDef& 
     if (def.type == BodyType::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (collider.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.setCollisionFlags(flags);
-    // A kinematic body is driven every step and must stay active so it keeps
-    // waking what it touches.
-    if (def.type == BodyType::Kinematic) b.setActivationState(DISABLE_DEACTIVATION);
 
     btVector3 lo, hi;
     root->getAabb(btTransform::getIdentity(), lo, hi);
@@ -329,8 +326,12 @@ void PhysicsWorld::MovePosition(BodyHandle h, glm::vec3 position) {
         return;
     }
     // Only the current transform moves; the step derives the body's velocity
-    // from the interpolation transform (where it was) to this one.
+    // from the interpolation transform (where it was) to this one. An active
+    // kinematic body wakes everything it touches, so it is allowed to fall
+    // asleep once it stops (a parked pusher would otherwise keep the whole
+    // pile awake) and is woken here when it moves again.
     s->body->getWorldTransform().setOrigin(ToBt(position));
+    s->body->activate(true);
 }
 
 void PhysicsWorld::MoveRotation(BodyHandle h, glm::quat rotation) {
@@ -341,6 +342,7 @@ void PhysicsWorld::MoveRotation(BodyHandle h, glm::quat rotation) {
         return;
     }
     s->body->getWorldTransform().setRotation(ToBt(glm::normalize(rotation)));
+    s->body->activate(true);
 }
 
 glm::vec3 PhysicsWorld::LinearVelocity(BodyHandle h) const {

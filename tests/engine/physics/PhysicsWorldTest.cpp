@@ -236,8 +236,6 @@ PhysicsTuning TallStackTuning() {
     PhysicsTuning t;
     t.substeps = 2;
     t.solverIterations = 10;
-    t.sleepLinearSpeed = 0.3f;
-    t.sleepAngularSpeed = 0.3f;
     return t;
 }
 
