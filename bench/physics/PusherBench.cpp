@@ -10,7 +10,14 @@
 //
 // Counters: median_ms / p90_ms of the timed steps, awake (mean awake coins),
 // sunk (coin centres inside the table at the end), pen (worst coin-table
-// penetration seen, units), pairs (touching manifolds at the end).
+// penetration seen, units; pen_box 0 table, 1-2 side walls, 3 back wall,
+// 4 pusher), pairs (touching manifolds at the end).
+//
+// Knobs for trying settings without a rebuild: TUMBLA_BENCH_ITERATIONS=n,
+// TUMBLA_BENCH_SLEEP=speed (linear and angular), TUMBLA_BENCH_GJK=1 (stock
+// cylinder contacts), TUMBLA_BENCH_ANYORDER=1 (Bullet's contact order),
+// TUMBLA_BENCH_TRACE=1 (speeds of the parked pile).
+// Pin it to one core for stable figures: taskset -c 3 physics_bench
 
 #include <benchmark/benchmark.h>
 
@@ -271,8 +278,10 @@ void PusherStep(benchmark::State& state, Variant variant) {
     Report(state, ms, awakeSum, samples, table);
 }
 
-// The filled table with the pusher parked and the front closed, once the pile
-// has gone to sleep.
+// The filled table with the pusher parked and the front closed, after up to
+// 10 s of settling; coins still awake then are put to sleep, so this is the
+// cost of a step with the whole pile parked (settled_awake: coins that were
+// still moving by themselves).
 void BM_AllAsleep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Table table(n, Variant::Tuned);
@@ -283,9 +292,12 @@ void BM_AllAsleep(benchmark::State& state) {
         std::sort(v.begin(), v.end());
         std::fprintf(stderr, "speed median %.3f p90 %.3f max %.3f\n", v[v.size() / 2], v[v.size() * 9 / 10], v.back());
     }
+    const int settledAwake = table.world->AwakeDynamicCount();
+    for (BodyHandle c : table.coins) table.world->Sleep(c);
     std::vector<double> ms;
     double awakeSum = 0;
     int samples = 0;
+    state.counters["settled_awake"] = settledAwake;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         table.world->Step(kDt);

@@ -171,7 +171,7 @@ struct RayHit {
 struct PhysicsTuning {
     // Board units, not metres: a coin is ~3 units wide. 9.81 keeps the drop
     // of a coin from the chute readable and is stable at 60 Hz with 0.4 thick
-    // coins; ten times that needs 4 substeps and sinks coins.
+    // coins; ten times that needed 4 substeps on this machine class.
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
     float fixedDt = 1.0f / 60.0f;
     // Internal steps per Step. 1 for the board: the pile is stable at 60 Hz
@@ -179,15 +179,17 @@ struct PhysicsTuning {
     // needs 2 (with 10 iterations) to come to rest: solver error then grows
     // with stack height faster than warm starting removes it.
     int substeps = 1;
-    // 5 solver iterations held stacks as well as 10 and cost less; piles
-    // settle through warm starting, not through iterations.
+    // Solver iterations. On the 600-coin pusher bench 3, 4, 5 and 8 cost
+    // within 10 % of each other (the step is dominated by per-pair contact
+    // work, not by the solver); 3 let the pile jitter more. 5 it is.
     int solverIterations = 5;
     // Collision margin of convex shapes. A coin 0.4 thick is 10 margins
     // thick, so the rounded edges stay invisible and GJK stays robust.
     float collisionMargin = 0.04f;
-    // Damping applied when a definition leaves drag at its default: some
-    // linear drag stops sliding coins from creeping forever; angular drag
-    // calms rolling coins on their rims.
+    // Damping applied when a definition leaves drag at its default (Bullet
+    // form: velocity *= (1 - d)^seconds). A little linear drag ends the slow
+    // creep of coins sliding on glass-smooth walls; more angular drag calms
+    // coins rolling on their rims. Small enough not to be seen in a push.
     float defaultDrag = 0.05f;
     float defaultAngularDrag = 0.3f;
     // Sleep thresholds scale with the board (Bullet's 0.8 / 1.0 are for
@@ -202,19 +204,37 @@ struct PhysicsTuning {
     // shape half size, used once a step moves the body farther than the
     // same amount. A resting body never pays for it.
     float ccdRadiusFraction = 0.5f;
-    // Fraction of penetration corrected per step, the depth tolerated
-    // before correcting, and how much of last step's impulses a contact
-    // starts from. Tall coin stacks stay up only with full warm starting and
-    // a gentle correction.
+    // Contact error reduction, slop and warm-start share: Bullet's values.
+    // On a free-standing 20-coin column, ERP 0.05 to 0.4, slop 0.01 and full
+    // warm starting were tried; none let it rest, full warm starting made it
+    // bounce.
     float contactErp = 0.2f;
     float linearSlop = 0.0f;
     float warmstartFactor = 0.85f;
-    // Split impulse off: measured less penetration at the same cost.
+    // Split impulse off: less penetration at the same cost on the pusher
+    // table; with it on, the 20-coin column collapsed.
     bool splitImpulse = false;
     // Solve contacts in order of height (see BottomUpSolver).
     bool bottomUpContacts = true;
-    // Flat-cylinder fast path (coin on coin, coin on box) instead of GJK.
+    // Closed-form contacts for flat cylinders (CoinContact.cpp) instead of
+    // GJK: 600 coins 18.3 -> 12.1 ms per step, worst coin-table penetration
+    // 0.055 -> 0.076 units (stock Bullet settings: 0.18).
     bool coinContacts = true;
+
+    // Materials the board's colliders take (the world itself does not apply
+    // them). Bullet multiplies the two frictions and the two restitutions of
+    // a contact, so a 0 on either side gives a frictionless, dead contact.
+    // Coins/tokens: 0.4 each gives 0.16 coin on coin and lets a pile shear
+    // under the pusher instead of moving as one block; restitution 0 keeps
+    // drops from bouncing (thin coins bouncing tunnel and look wrong).
+    PhysicsMaterial itemMaterial{0.4f, 0.0f};
+    // Table and pusher deck: 0.6 so the pusher carries what lies on it
+    // (0.24 against a coin).
+    PhysicsMaterial tableMaterial{0.6f, 0.0f};
+    // Pins: low friction so coins slide off instead of balancing on them.
+    PhysicsMaterial pinMaterial{0.05f, 0.0f};
+    // Side walls and glass: frictionless, coins must not climb them.
+    PhysicsMaterial wallMaterial{0.0f, 0.0f};
 };
 
 }  // namespace tumbla
