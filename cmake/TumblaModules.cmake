@@ -59,21 +59,23 @@ function(tumbla_add_module name)
 endfunction()
 
 # tumbla_add_test(<name> SOURCES ... LIBS ...)
-# A GoogleTest executable; each test case is registered with CTest. Tests run
-# with TUMBLA_DATA_DIR pointing at a scratch folder so nothing touches the
-# user's real data; tests that need their own folder make one (TempDir).
+# A GoogleTest executable; each test case is registered with CTest. Its main
+# (tests/support/TestMain.cpp) points TUMBLA_DATA_DIR at a scratch folder so
+# nothing touches the user's real data, TUMBLA_ASSET_DIR at the built assets,
+# and sets SDL_AUDIODRIVER=dummy and TZ=UTC unless the caller set them. Tests
+# that need their own folder make one (test::TempDir).
 function(tumbla_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
   target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    TUMBLA_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/${name}/"
+    TUMBLA_TEST_ASSET_DIR="${CMAKE_BINARY_DIR}/assets")
   tumbla_target_flags(${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "TUMBLA_DATA_DIR=${CMAKE_BINARY_DIR}/test-data/${name}/;TUMBLA_ASSET_DIR=${CMAKE_BINARY_DIR}/assets;SDL_AUDIODRIVER=dummy;TZ=UTC")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # tumbla_add_bench(<name> SOURCES ... LIBS ...)

@@ -8,18 +8,24 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TUMBLA_JOBS:-$(nproc)}"
 bash "$here/scripts/setup.sh"
 
+# The normal suite runs under a virtual X display when one can be made, so
+# the tests that need a window and GL run too; without one they skip.
 run_suite() {
-  local build="$1"; shift
+  local build="$1" display="$2"; shift 2
   echo "== build $build"
   bash "$here/scripts/build.sh" "$build" "$@"
   echo "== test $build"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  if [ "$display" = "xvfb" ] && command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a -s '-screen 0 540x960x24' ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  else
+    env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  fi
 }
 
-run_suite "$here/build-test"
+run_suite "$here/build-test" xvfb
 sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 if [ "$sanitize" = "1" ]; then
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_suite "$here/build-asan" -DTUMBLA_SANITIZE=ON -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    run_suite "$here/build-asan" none -DTUMBLA_SANITIZE=ON -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 fi

@@ -63,7 +63,9 @@ std::string Paths::AssetPath() {
         for (int up = 0; up <= 3; ++up) {
             std::error_code ec;
             fs::path candidate = base / "assets";
-            if (fs::is_directory(candidate, ec)) return WithSlash(fs::weakly_canonical(candidate, ec).string());
+            // The settings defaults mark a real asset folder (a test binary's
+            // own folder may also be called "assets").
+            if (fs::is_regular_file(candidate / "settings" / "default.json", ec)) return WithSlash(fs::weakly_canonical(candidate, ec).string());
             base = base.parent_path();
             if (base.has_relative_path() && base.filename().empty()) base = base.parent_path();
         }

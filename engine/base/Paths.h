@@ -14,7 +14,8 @@ public:
     static std::string DataPath();
 
     // The built asset folder, always ending in '/': $TUMBLA_ASSET_DIR if set,
-    // else the first "assets" folder found beside the executable or up to
+    // else the first "assets" folder (one holding settings/default.json) found
+    // beside the executable or up to
     // three folders above it. Empty when none is found (logged once).
     static std::string AssetPath();
 

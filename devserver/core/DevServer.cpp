@@ -1,0 +1,154 @@
+#include "devserver/core/DevServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+#include <sys/socket.h>
+
+#include "devserver/core/DevServerContext.h"
+#include "devserver/core/RouteSupport.h"
+#include "engine/base/EngineLog.h"
+#include "engine/base/Paths.h"
+
+namespace tumbla {
+
+namespace {
+
+// Enough workers that 20 keep-alive clients never wait for a free thread.
+constexpr std::size_t kWorkerThreads = 32;
+constexpr std::size_t kMaxBodyBytes = 1 << 20;
+
+std::int64_t SystemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+struct DevServer::Impl {
+    DevServerContext context;
+    httplib::Server server;
+    std::atomic<bool> listenerDone{false};
+};
+
+DevServer::DevServer(DevServerConfig cfg) : config(std::move(cfg)), clock(SystemSeconds) {}
+
+DevServer::~DevServer() { Stop(); }
+
+void DevServer::SetClock(std::function<std::int64_t()> unixSeconds) {
+    clock = unixSeconds ? std::move(unixSeconds) : std::function<std::int64_t()>(SystemSeconds);
+}
+
+std::string DevServer::BaseUrl() const {
+    return IsRunning() ? "http://127.0.0.1:" + std::to_string(port) : std::string();
+}
+
+int DevServer::Start(int requestedPort) {
+    if (IsRunning()) return port;
+    const std::string problem = config.Validate();
+    if (!problem.empty()) {
+        EngineLog::Write(LogSeverity::Error, "[DevServer] cannot start: " + problem);
+        return 0;
+    }
+    auto next = std::make_unique<Impl>();
+    DevServerContext& ctx = next->context;
+    ctx.config = config;
+    ctx.clock = clock;
+    if (ctx.config.configDir.empty()) ctx.config.configDir = Paths::AssetPath() + "devserver/config/";
+    if (ctx.config.dataDir.empty()) ctx.config.dataDir = Paths::DataPath() + "devserver/";
+    std::error_code ec;
+    std::filesystem::create_directories(ctx.config.dataDir, ec);
+    std::string error;
+    ctx.db = DevDatabase::Open(ctx.config.dataDir + "devserver.sqlite", &error);
+    if (!ctx.db) {
+        EngineLog::Write(LogSeverity::Error, "[DevServer] cannot start: " + error);
+        return 0;
+    }
+    ctx.aes = AesCbc::Create(ctx.config.aesKey, ctx.config.aesIv);
+
+    httplib::Server& server = next->server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    server.set_payload_max_length(kMaxBodyBytes);
+    // Headers and body go out in separate writes: without this every
+    // answer waits for the peer's delayed ACK (~40 ms).
+    server.set_tcp_nodelay(true);
+    // The library closes a keep-alive connection after 5 requests by
+    // default; with many clients the reconnects then queue on the accept
+    // backlog (see below).
+    server.set_keep_alive_max_count(1000);
+    // Our own options hook, so we learn the listening socket: the library
+    // listens with a backlog of 5, which drops connection attempts from a
+    // burst of clients (each retried a second later). Listening again on
+    // the bound socket raises it. The hook replaces the default options, so
+    // SO_REUSEADDR is set here.
+    int listenSocket = -1;
+    server.set_socket_options([&listenSocket](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenSocket = sock;
+    });
+    server.set_read_timeout(10, 0);
+    server.set_write_timeout(10, 0);
+    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown exception";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        EngineLog::Write(LogSeverity::Error, "[DevServer] handler for " + req.path + " failed: " + what);
+        res.status = 500;
+        res.set_content("internal error", "text/plain");
+    });
+    RegisterMakerRoutes(server, ctx);
+    RegisterMakerCashRoutes(server, ctx);
+    RegisterRemoteRoutes(server, ctx);
+    RegisterStaticPages(server, ctx);
+    RegisterOperatorPage(server, ctx);
+
+    int bound = 0;
+    if (requestedPort == 0) {
+        bound = server.bind_to_any_port("127.0.0.1");
+    } else if (server.bind_to_port("127.0.0.1", requestedPort)) {
+        bound = requestedPort;
+    }
+    if (bound <= 0) {
+        EngineLog::Write(LogSeverity::Error,
+                         "[DevServer] cannot bind 127.0.0.1:" + std::to_string(requestedPort));
+        return 0;
+    }
+    if (listenSocket >= 0 && ::listen(listenSocket, SOMAXCONN) != 0) {
+        EngineLog::Write(LogSeverity::Warning, "[DevServer] cannot raise the accept backlog");
+    }
+    impl = std::move(next);
+    port = bound;
+    listener = std::thread([state = impl.get()] {
+        state->server.listen_after_bind();
+        state->listenerDone = true;
+    });
+    // stop() only takes effect once the accept loop runs; wait for it so a
+    // Stop right after Start cannot be lost.
+    for (int i = 0; i < 2000 && !impl->server.is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EngineLog::Write(LogSeverity::Info, "[DevServer] serving on " + BaseUrl());
+    return port;
+}
+
+void DevServer::Stop() {
+    if (!listener.joinable()) return;
+    // stop() is ignored until the accept loop runs, so repeat it until the
+    // loop has returned; join then waits for the worker threads.
+    while (!impl->listenerDone) {
+        impl->server.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    listener.join();
+    EngineLog::Write(LogSeverity::Info, "[DevServer] stopped");
+    impl.reset();
+    port = 0;
+}
+
+}  // namespace tumbla

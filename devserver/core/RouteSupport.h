@@ -1,0 +1,61 @@
+#pragma once
+// Small request/response helpers for the route handlers. Included only by
+// this module's .cpp files (it pulls in the HTTP library).
+
+#include <httplib.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "devserver/core/HttpUtil.h"
+
+namespace tumbla::routes {
+
+using Form = std::map<std::string, std::string>;
+
+// Form fields of a request: the url-encoded body, then the query string for
+// names the body does not have.
+inline Form FormOf(const httplib::Request& req) {
+    Form form;
+    const std::string type = req.get_header_value("Content-Type");
+    if (type.rfind("application/x-www-form-urlencoded", 0) == 0) form = httputil::ParseForm(req.body);
+    for (const auto& [name, value] : req.params) form.emplace(name, value);
+    return form;
+}
+
+inline std::string Field(const Form& form, const char* name) {
+    auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+}
+
+inline void SendJson(httplib::Response& res, const nlohmann::json& body, int status = 200) {
+    res.status = status;
+    // Replace invalid UTF-8 instead of throwing: stored text is echoed back.
+    res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+// The maker backend's answer shape: {"info", "status"[, "data"]}.
+inline void SendBean(httplib::Response& res, int status, const std::string& info,
+                     const nlohmann::json& data = nlohmann::json()) {
+    nlohmann::json body = {{"info", info}, {"status", status}};
+    if (!data.is_null()) body["data"] = data;
+    SendJson(res, body);
+}
+
+// Longest text field accepted from a form; longer values are refused rather
+// than cut, so what is stored is always what was sent.
+constexpr std::size_t kMaxFieldBytes = 4096;
+
+// Answers a refusal and returns true when a field is over the limit.
+inline bool FieldsTooLong(const Form& form, httplib::Response& res) {
+    for (const auto& [name, value] : form) {
+        if (value.size() > kMaxFieldBytes) {
+            SendBean(res, 0, "field " + name + " is too long");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tumbla::routes

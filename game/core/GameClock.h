@@ -1,0 +1,46 @@
+#pragma once
+// The game's clock seam. Date-times are int64 ticks of 100 ns since
+// 0001-01-01 00:00:00, the unit the save file keeps. "Local" ticks are the
+// wall clock of the machine's time zone (what the daily check times 10:00,
+// 12:00 and 21:00 refer to); "UTC" ticks are universal time.
+//
+// Every reader of the time goes through here so tests can pin it. The
+// network-time service will plug itself in as the server-time source.
+
+#include <cstdint>
+#include <functional>
+
+namespace tumbla {
+
+class GameClock {
+public:
+    static constexpr int64_t TicksPerSecond = 10'000'000;
+    static constexpr int64_t TicksPerDay = 86'400 * TicksPerSecond;
+    static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;
+
+    // Local wall-clock time now.
+    static int64_t NowTicks();
+    // Universal time now.
+    static int64_t UtcNowTicks();
+    // The trusted "server" time now; the local clock until a source is set.
+    static int64_t ServerNowTicks();
+    // Game time in seconds since launch (the engine's scaled clock).
+    static double GameTimeSeconds();
+
+    // Installs the server-time source (the network-time service); empty restores the local clock.
+    static void SetServerTimeSource(std::function<int64_t()> source);
+    // Installs the game-time source (the engine's frame clock).
+    static void SetGameTimeSource(std::function<double()> source);
+
+    // Tests: pin local, UTC and server time to `ticks` (one value; tests run in UTC).
+    static void SetNowForTests(int64_t ticks);
+    static void SetGameTimeForTests(double seconds);
+    static void ResetForTests();
+
+    // Midnight of the date of `ticks`.
+    static constexpr int64_t DateOf(int64_t ticks) { return ticks - ticks % TicksPerDay; }
+    // Ticks of a civil date and time (proleptic Gregorian, no time zone applied).
+    static int64_t FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+};
+
+}  // namespace tumbla

@@ -1,0 +1,94 @@
+#include "game/state/Account.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "game/core/CoreLog.h"
+
+namespace tumbla {
+namespace {
+
+std::string ReadAddress(const std::filesystem::path& iface) {
+    std::ifstream in(iface / "address");
+    std::string addr;
+    std::getline(in, addr);
+    if (addr.empty() || addr == "00:00:00:00:00:00") return "";
+    return addr;
+}
+
+}  // namespace
+
+std::string Account::NewUuid() {
+    static std::mt19937_64 gen{std::random_device{}()};
+    std::uniform_int_distribution<uint64_t> dist;
+    uint64_t hi = dist(gen), lo = dist(gen);
+    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
+    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
+    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF,
+                       lo >> 48, lo & 0xFFFFFFFFFFFFull);
+}
+
+std::string Account::GetMacAddress() {
+    namespace fs = std::filesystem;
+    std::string result;
+    std::error_code ec;
+    const fs::path root = "/sys/class/net";
+    if (fs::exists(root / "en0", ec)) result = ReadAddress(root / "en0");
+    if (result.empty()) {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(root, ec)) names.push_back(entry.path());
+        std::sort(names.begin(), names.end());
+        for (const auto& p : names) {
+            result = ReadAddress(p);
+            if (!result.empty()) break;
+        }
+    }
+    corelog::Info("[DeviceInfo] mac address: " + result);
+    return result;
+}
+
+void Account::Refresh(const std::shared_ptr<Account>& self, IDeviceInfo& device,
+                      std::function<void()> onFinish) {
+    self->RefreshWith(
+        device, [self](std::string id) { self->idfa = std::move(id); }, std::move(onFinish));
+}
+
+void Account::Refresh(IDeviceInfo& device, std::function<void()> onFinish) {
+    RefreshWith(
+        device, [this](std::string id) { idfa = std::move(id); }, std::move(onFinish));
+}
+
+void Account::RefreshWith(IDeviceInfo& device, std::function<void(std::string)> storeIdfa,
+                          std::function<void()> onFinish) {
+    if (udid.empty()) udid = NewUuid();
+    if (mac.empty()) {
+        mac = device.MacAddress();
+        corelog::Info("[DeviceInfo] android mac = " + mac);
+        if (mac.empty()) mac = GetMacAddress();
+    }
+    if (imei.empty()) imei = device.Imei();
+    if (android_id.empty()) android_id = device.AndroidId();
+    if (model.empty()) model = device.Model();
+    if (af_id.empty()) af_id = device.AttributionId();
+
+    if (!idfa.empty()) {
+        if (onFinish) onFinish();
+        return;
+    }
+    // The completion may come in a later frame.
+    auto finish = std::make_shared<std::function<void()>>(std::move(onFinish));
+    const bool started =
+        device.RequestAdvertisingId([storeIdfa = std::move(storeIdfa), finish](std::string id) {
+            storeIdfa(std::move(id));
+            if (*finish) (*finish)();
+        });
+    if (!started && *finish) (*finish)();
+}
+
+}  // namespace tumbla

@@ -1,0 +1,300 @@
+// Storage primitives, opening and saving, plain properties and records.
+#include "game/state/UserData.h"
+
+#include <fmt/format.h>
+
+#include "game/core/CoreLog.h"
+#include "game/core/GameClock.h"
+#include "game/state/UserDataInternal.h"
+
+namespace tumbla {
+namespace userdata_detail {
+
+State& S() {
+    static State state;
+    return state;
+}
+
+template <class T>
+T& Typed(Attr key, T def) {
+    AttrValue& v = UserData::GetAttr(key, def);
+    if (std::holds_alternative<std::monostate>(v)) {
+        v = std::move(def);  // "nothing" stands for the default
+    } else if (!std::holds_alternative<T>(v)) {
+        corelog::Warning(fmt::format(
+            "[UserData] attribute {} holds a value of another kind; reset to its default", AttrKey(key)));
+        v = std::move(def);
+    }
+    return std::get<T>(v);
+}
+
+template int32_t& Typed<int32_t>(Attr, int32_t);
+template float& Typed<float>(Attr, float);
+template DateTicks& Typed<DateTicks>(Attr, DateTicks);
+template IntArray& Typed<IntArray>(Attr, IntArray);
+template IntQueue& Typed<IntQueue>(Attr, IntQueue);
+
+// A record property: shared with the store, created when the key holds none.
+template <class R>
+std::shared_ptr<R>& Record(std::shared_ptr<R>& cache, Attr key,
+                           const std::function<std::shared_ptr<R>()>& make, bool* loaded = nullptr) {
+    if (!cache) {
+        auto& stored = Typed<std::shared_ptr<R>>(key, nullptr);
+        if (!stored) stored = make();
+        cache = stored;
+        if (loaded) *loaded = true;
+    }
+    return cache;
+}
+
+std::shared_ptr<OpaqueRecord> MakeOpaque(const char* typeName) {
+    auto r = std::make_shared<OpaqueRecord>();
+    r->typeName = typeName;
+    return r;
+}
+
+}  // namespace userdata_detail
+
+using namespace userdata_detail;
+
+// --- Opening and saving ---------------------------------------------------------
+
+void UserData::Open() {
+    ConfigSystem::Init();
+    SetConfig(ConfigSystem::DeserializeObject());
+    SetAttr(Attr::TICKS, static_cast<int64_t>(GameClock::UtcNowTicks() / GameClock::TicksPerSecond));
+}
+
+void UserData::CountLaunch() {
+    if (S().launchCounted) {
+        corelog::Warning("[UserData] CountLaunch called twice in one run; ignored");
+        return;
+    }
+    S().launchCounted = true;
+    CounterInfo()->launchTimes += 1;
+}
+
+ConfigData& UserData::Config() {
+    return *S().config;
+}
+
+void UserData::SetConfig(std::unique_ptr<ConfigData> config) {
+    S().config = config ? std::move(config) : std::make_unique<ConfigData>();
+    S().cache = Caches{};
+}
+
+void UserData::SetAttr(Attr key, AttrValue value) {
+    S().config->attrDic[AttrKey(key)] = std::move(value);
+}
+
+AttrValue& UserData::GetAttr(Attr key, AttrValue defaultValue) {
+    auto& dic = S().config->attrDic;
+    auto it = dic.find(AttrKey(key));
+    if (it == dic.end()) it = dic.emplace(AttrKey(key), std::move(defaultValue)).first;
+    return it->second;
+}
+
+AttrValue UserData::TryGetAttr(Attr key, AttrValue defaultValue) {
+    const auto& dic = S().config->attrDic;
+    auto it = dic.find(AttrKey(key));
+    return it == dic.end() ? defaultValue : it->second;
+}
+
+void UserData::SaveData() {
+    // The field, not the property: "not loaded" counts as positive.
+    if (S().cache.curGuideID <= 0) return;
+    const double t = GameClock::GameTimeSeconds();
+    if (t - S().lastTime < 1.0) return;
+    S().lastTime = t;
+    (void)SaveNow();  // a failure is logged by the file layer
+}
+
+IoResult UserData::SaveNow() {
+    return ConfigSystem::SerializeObject(*S().config);
+}
+
+void UserData::SetServerMirror(std::shared_ptr<IServerMirror> mirror) {
+    S().mirror = mirror ? std::move(mirror) : std::make_shared<IServerMirror>();
+}
+
+void UserData::SetRewardQueueSource(std::shared_ptr<IRewardQueueSource> source) {
+    S().queueSource = source ? std::move(source) : std::make_shared<IRewardQueueSource>();
+}
+
+void UserData::SetHooks(UserDataHooks hooks) {
+    S().hooks = std::move(hooks);
+}
+IServerMirror& UserData::ServerMirror() {
+    return *S().mirror;
+}
+const UserDataHooks& UserData::Hooks() {
+    return S().hooks;
+}
+
+void UserData::ResetForTests() {
+    S() = State{};
+    OfflineToken = OfflineTime = OfflineChips = RewardNum = RewardType = 0;
+    weight.clear();
+}
+
+// --- Plain properties -------------------------------------------------------------
+
+int32_t UserData::PhysicalCountTime() {
+    return LoadInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, 300);
+}
+void UserData::SetPhysicalCountTime(int32_t v) {
+    StoreInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, v);
+}
+int32_t UserData::CoinPhysical() {
+    return LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, 0);
+}
+
+int32_t UserData::SlotsNum() {
+    return LoadInt(S().cache.slotsNum, Attr::SLOTSNUM, 0);
+}
+void UserData::SetSlotsNum(int32_t v) {
+    StoreInt(S().cache.slotsNum, Attr::SLOTSNUM, v);
+}
+int32_t UserData::RouletteNum() {
+    return LoadInt(S().cache.rouletteNum, Attr::ROULETTENUM, 0);
+}
+void UserData::SetRouletteNum(int32_t v) {
+    StoreInt(S().cache.rouletteNum, Attr::ROULETTENUM, v);
+}
+
+int64_t UserData::WallFreeCheckTime() {
+    return LoadDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, kEmptyDate);
+}
+void UserData::SetWallFreeCheckTime(int64_t t) {
+    StoreDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, t);
+}
+int64_t UserData::GetTokenByVideoTime() {
+    return LoadDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, kEmptyDate);
+}
+void UserData::SetGetTokenByVideoTime(int64_t t) {
+    StoreDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, t);
+}
+int64_t UserData::GetTokenNoVideoTime() {
+    return LoadDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, kEmptyDate);
+}
+void UserData::SetGetTokenNoVideoTime(int64_t t) {
+    StoreDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, t);
+}
+
+int32_t UserData::VibrateFlag() {
+    return LoadInt(S().cache.vibrate, Attr::VIBRATE, 0);
+}
+void UserData::SetVibrateFlag(int32_t v) {
+    StoreInt(S().cache.vibrate, Attr::VIBRATE, v);
+}
+int32_t UserData::CurGuideID() {
+    return LoadInt(S().cache.curGuideID, Attr::CURGUIDEID, 0);
+}
+void UserData::SetCurGuideID(int32_t v) {
+    StoreInt(S().cache.curGuideID, Attr::CURGUIDEID, v);
+}
+int32_t UserData::BuyPhysical() {
+    return LoadInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, 0);
+}
+void UserData::SetBuyPhysical(int32_t v) {
+    StoreInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, v);
+}
+int32_t UserData::TokenID() {
+    return LoadInt(S().cache.tokenID, Attr::TOKENID, 0);
+}
+void UserData::SetTokenID(int32_t v) {
+    StoreInt(S().cache.tokenID, Attr::TOKENID, v);
+}
+int32_t UserData::TokenBuy() {
+    return LoadInt(S().cache.tokenBuy, Attr::TOKENBUY, 0);
+}
+void UserData::SetTokenBuy(int32_t v) {
+    StoreInt(S().cache.tokenBuy, Attr::TOKENBUY, v);
+}
+int32_t UserData::TriggerId() {
+    return LoadInt(S().cache.triggerId, Attr::TriggerId, 0);
+}
+void UserData::SetTriggerId(int32_t v) {
+    StoreInt(S().cache.triggerId, Attr::TriggerId, v);
+}
+int32_t UserData::TriggerDetailId() {
+    return LoadInt(S().cache.triggerDetailId, Attr::TriggerDetailId, 0);
+}
+void UserData::SetTriggerDetailId(int32_t v) {
+    StoreInt(S().cache.triggerDetailId, Attr::TriggerDetailId, v);
+}
+
+// --- Records ------------------------------------------------------------------------
+
+std::shared_ptr<Account> UserData::AccountInfo() {
+    return Record<Account>(S().cache.accountInfo, Attr::AccountInfo,
+                           [] { return std::make_shared<Account>(); });
+}
+void UserData::SetAccountInfo(std::shared_ptr<Account> v) {
+    S().cache.accountInfo = v;
+    SetAttr(Attr::AccountInfo, std::move(v));
+}
+
+std::shared_ptr<::tumbla::CounterInfo> UserData::CounterInfo() {
+    bool loaded = false;
+    auto& r = Record<::tumbla::CounterInfo>(
+        S().cache.counterInfo, Attr::CounterInfo,
+        [] { return std::make_shared<::tumbla::CounterInfo>(::tumbla::CounterInfo::Create()); }, &loaded);
+    if (loaded) r->CheckValue();
+    return r;
+}
+void UserData::SetCounterInfo(std::shared_ptr<::tumbla::CounterInfo> v) {
+    S().cache.counterInfo = v;
+    SetAttr(Attr::CounterInfo, std::move(v));
+}
+
+std::shared_ptr<::tumbla::TimeInfo> UserData::TimeInfo() {
+    return Record<::tumbla::TimeInfo>(S().cache.timeInfo, Attr::TimeInfo,
+                                      [] { return std::make_shared<::tumbla::TimeInfo>(); });
+}
+void UserData::SetTimeInfo(std::shared_ptr<::tumbla::TimeInfo> v) {
+    S().cache.timeInfo = v;
+    SetAttr(Attr::TimeInfo, std::move(v));
+}
+
+std::shared_ptr<::tumbla::VersionInfo> UserData::VersionInfo() {
+    return Record<::tumbla::VersionInfo>(S().cache.versionInfo, Attr::VersionInfo,
+                                         [] { return std::make_shared<::tumbla::VersionInfo>(); });
+}
+void UserData::SetVersionInfo(std::shared_ptr<::tumbla::VersionInfo> v) {
+    S().cache.versionInfo = v;
+    SetAttr(Attr::VersionInfo, std::move(v));
+}
+
+std::shared_ptr<OpaqueRecord> UserData::SceneData() {
+    return Record<OpaqueRecord>(S().cache.sceneData, Attr::SCENEDATA, [] { return MakeOpaque("SceneData"); });
+}
+void UserData::SetSceneData(std::shared_ptr<OpaqueRecord> v) {
+    S().cache.sceneData = v;
+    SetAttr(Attr::SCENEDATA, std::move(v));
+}
+
+std::shared_ptr<OpaqueRecord> UserData::LuckyEnergyData() {
+    return Record<OpaqueRecord>(S().cache.luckyEnergy, Attr::LUCKYENERGYDATA,
+                                [] { return MakeOpaque("LuckyEnergy"); });
+}
+void UserData::SetLuckyEnergyData(std::shared_ptr<OpaqueRecord> v) {
+    S().cache.luckyEnergy = v;
+    SetAttr(Attr::LUCKYENERGYDATA, std::move(v));
+}
+
+std::shared_ptr<OpaqueRecord> UserData::CashRules() {
+    // No cache: the default is nothing, so every read consults the store.
+    AttrValue& v = GetAttr(Attr::CashOutRule, std::monostate{});
+    if (auto* r = std::get_if<std::shared_ptr<OpaqueRecord>>(&v)) return *r;
+    return nullptr;
+}
+void UserData::SetCashRules(std::shared_ptr<OpaqueRecord> v) {
+    if (v) {
+        SetAttr(Attr::CashOutRule, std::move(v));
+    } else {
+        SetAttr(Attr::CashOutRule, std::monostate{});
+    }
+}
+
+}  // namespace tumbla

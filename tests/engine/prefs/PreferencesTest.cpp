@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/AtomicFile.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+std::string StorePath(const test::TempDir& dir) {
+    return (dir.Path() / "prefs.sqlite3").string();
+}
+
+}  // namespace
+
+TEST(Preferences, ValuesSurviveClosingAndReopening) {
+    test::TempDir dir;
+    {
+        auto prefs = Preferences::Open(StorePath(dir));
+        EXPECT_TRUE(prefs->SetInt("isFirstSetup", 1));
+        EXPECT_TRUE(prefs->SetFloat("music_volume", 0.25f));
+        EXPECT_TRUE(prefs->SetString("CashServerURL", "http://127.0.0.1:9/api"));
+        EXPECT_TRUE(prefs->SetInt("overwritten", 1));
+        EXPECT_TRUE(prefs->SetString("overwritten", "now a string"));
+        EXPECT_TRUE(prefs->SetString("gone", "x"));
+        EXPECT_TRUE(prefs->DeleteKey("gone"));
+    }
+    auto prefs = Preferences::Open(StorePath(dir));
+    EXPECT_EQ(prefs->GetInt("isFirstSetup"), 1);
+    EXPECT_FLOAT_EQ(prefs->GetFloat("music_volume"), 0.25f);
+    EXPECT_EQ(prefs->GetString("CashServerURL"), "http://127.0.0.1:9/api");
+    EXPECT_EQ(prefs->GetString("overwritten"), "now a string");
+    EXPECT_FALSE(prefs->HasKey("gone"));
+    EXPECT_TRUE(prefs->DeleteAll());
+    EXPECT_FALSE(prefs->HasKey("isFirstSetup"));
+}
+
+TEST(Preferences, MissingKeyOrOtherKindAnswersTheDefault) {
+    test::TempDir dir;
+    auto prefs = Preferences::Open(StorePath(dir));
+    EXPECT_EQ(prefs->GetInt("absent", 7), 7);
+    EXPECT_FLOAT_EQ(prefs->GetFloat("absent", 1.5f), 1.5f);
+    EXPECT_EQ(prefs->GetString("absent", "fallback"), "fallback");
+    ASSERT_TRUE(prefs->SetString("text", "12"));
+    ASSERT_TRUE(prefs->SetInt("number", 12));
+    EXPECT_EQ(prefs->GetInt("text", -1), -1);
+    EXPECT_FLOAT_EQ(prefs->GetFloat("number", -1.0f), -1.0f);
+    EXPECT_EQ(prefs->GetString("number", "d"), "d");
+    EXPECT_TRUE(prefs->HasKey("number"));
+}
+
+TEST(Preferences, KeysAndValuesAreStoredLiterallyNeverAsSql) {
+    test::TempDir dir;
+    auto prefs = Preferences::Open(StorePath(dir));
+    const std::string hostile = "x'); DROP TABLE prefs; --";
+    const std::string withNul("a\0b", 3);
+    ASSERT_TRUE(prefs->SetString(hostile, hostile));
+    ASSERT_TRUE(prefs->SetString("nul", withNul));
+    ASSERT_TRUE(prefs->SetString("", "empty key"));
+    ASSERT_TRUE(prefs->SetInt("extremes", INT32_MIN));
+    EXPECT_EQ(prefs->GetString(hostile), hostile);
+    EXPECT_EQ(prefs->GetString("nul"), withNul);
+    EXPECT_EQ(prefs->GetString(""), "empty key");
+    EXPECT_EQ(prefs->GetInt("extremes"), INT32_MIN);
+    EXPECT_FALSE(prefs->HasKey("x"));
+}
+
+TEST(Preferences, WriteIsDurableWhenAProcessIsKilledRightAfterIt) {
+    test::TempDir dir;
+    const std::string path = StorePath(dir);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // In the child: write, then die without any cleanup or destructor.
+        auto prefs = Preferences::Open(path);
+        const bool ok = prefs->SetString("push_items", "written before the kill") && prefs->SetInt("n", 42);
+        if (!ok) _exit(3);
+        ::kill(::getpid(), SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    auto prefs = Preferences::Open(path);
+    EXPECT_EQ(prefs->GetString("push_items"), "written before the kill");
+    EXPECT_EQ(prefs->GetInt("n"), 42);
+}
+
+TEST(Preferences, GarbageFileIsMovedAsideAndAFreshStoreStarts) {
+    test::TempDir dir;
+    const std::string path = StorePath(dir);
+    const std::string garbage(4096, 'G');
+    ASSERT_TRUE(AtomicFile::Write(path, garbage));
+    test::LogCapture log;
+    log.Expect("was unreadable");
+    auto prefs = Preferences::Open(path);
+    EXPECT_EQ(prefs->Path(), path);
+    EXPECT_TRUE(log.Contains("moved it to"));
+    EXPECT_TRUE(prefs->SetInt("after", 1));
+    EXPECT_EQ(prefs->GetInt("after"), 1);
+
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("prefs.sqlite3.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos) {
+            ++kept;
+            EXPECT_EQ(AtomicFile::Read(entry.path().string()).value(), garbage);
+        }
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+TEST(Preferences, UnopenableLocationFallsBackToMemoryWithAnError) {
+    test::TempDir dir;
+    test::LogCapture log;
+    log.Expect("cannot open store");
+    auto prefs = Preferences::Open((dir.Path() / "missing-folder" / "prefs.sqlite3").string());
+    EXPECT_TRUE(prefs->Path().empty());
+    EXPECT_TRUE(prefs->SetInt("k", 3));
+    EXPECT_EQ(prefs->GetInt("k"), 3);
+}
+
+TEST(PlayerPrefs, FacadeUsesTheDataFolderAndReopensAfterReset) {
+    test::TempDir dir;
+    PlayerPrefs::Reset();
+    ASSERT_TRUE(PlayerPrefs::SetString("EquipmentCode", "abc"));
+    EXPECT_EQ(PlayerPrefs::Store().Path(), dir.DataPath() + PlayerPrefs::kFileName);
+    PlayerPrefs::Save();
+    PlayerPrefs::Reset();
+    EXPECT_EQ(PlayerPrefs::GetString("EquipmentCode"), "abc");
+
+    PlayerPrefs::OpenAt((dir.Path() / "other.sqlite3").string());
+    EXPECT_FALSE(PlayerPrefs::HasKey("EquipmentCode"));
+    PlayerPrefs::Reset();
+}
+
+}  // namespace tumbla
