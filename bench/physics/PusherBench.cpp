@@ -8,6 +8,10 @@
 // for 180 steps, then time single steps. Coins that fall off are put back
 // on top (outside the timed region).
 //
+// BM_PusherStepNoSleep: the same with sleeping switched off (every coin
+// awake every step). BM_ScenePusherStep: the same pile as components on a
+// World, stepped through the fixed-step hook.
+//
 // Counters: median_ms / p90_ms of the timed steps, awake (mean awake coins),
 // sunk (coin centres inside the table at the end), pen (worst coin-table
 // penetration seen, units; pen_box 0 table, 1-2 side walls, 3 back wall,
@@ -31,7 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/core/AppHost.h"
+#include "engine/physics/ScenePhysics.h"
 
 namespace {
 
@@ -60,7 +65,7 @@ struct Rng {
     float Uni(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next()); }
 };
 
-enum class Variant { Tuned, Stock };
+enum class Variant { Tuned, Stock, NoSleep };
 
 struct Table {
     std::unique_ptr<PhysicsWorld> world;
@@ -192,6 +197,10 @@ struct Table {
             tuning.sleepAngularSpeed = 1.0f;
             tuning.sleepTime = 2.0f;
         }
+        if (variant == Variant::NoSleep) {  // nothing ever sleeps
+            tuning.sleepLinearSpeed = 0;
+            tuning.sleepAngularSpeed = 0;
+        }
         // For trying solver settings without a rebuild.
         if (const char* it = std::getenv("TUMBLA_BENCH_ITERATIONS")) tuning.solverIterations = std::atoi(it);
         if (std::getenv("TUMBLA_BENCH_GJK")) tuning.coinContacts = false;
@@ -310,7 +319,91 @@ void BM_AllAsleep(benchmark::State& state) {
     Report(state, ms, awakeSum, samples, table);
 }
 
+// Moves its kinematic Rigidbody like the table's pusher, every fixed step.
+class BenchPusher : public Component {
+public:
+    double t = 0;
+    void FixedUpdate() override {
+        t += kDt;
+        GetComponent<Rigidbody>()->MovePosition({0, kPusherY, PusherZ(t)});
+    }
+};
+
+// The same table built from components and stepped by the World's fixed
+// step (one per frame): the game's path, with the Transform sync both ways
+// and the contact hooks. The pile is taken over from a settled Table.
+void BM_ScenePusherStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Table seed(n, Variant::Tuned);
+    TestHost host;
+    World& world = host.GetWorld();
+    ScenePhysics& physics = ScenePhysics::Of(world);
+    auto box = [&world](glm::vec3 half, glm::vec3 centre) -> GameObject& {
+        GameObject& o = world.CreateObject("box");
+        o.transform.SetPosition(centre);
+        BoxCollider& c = o.AddComponent<BoxCollider>();
+        c.SetSize(2.0f * half);
+        c.SetMaterial({0.4f, 0.1f});
+        return o;
+    };
+    box({20, 2, 35}, {0, -2, -5});
+    box({1, 5, 35}, {-21, 5, -5});
+    box({1, 5, 35}, {21, 5, -5});
+    box({20, 3.4f, 0.5f}, {0, 6.6f, -36});
+    GameObject& front = box({22, 5, 0.5f}, {0, 5, 30.5f});
+    GameObject& pusher = box(kPusherHalf, {0, kPusherY, PusherZ(0)});
+    pusher.AddComponent<Rigidbody>().SetKinematic(true);
+    pusher.AddComponent<BenchPusher>();
+    std::vector<Rigidbody*> coins;
+    for (BodyHandle c : seed.coins) {
+        GameObject& o = world.CreateObject("coin");
+        o.transform.SetPosition(seed.world->Position(c));
+        o.transform.SetRotation(seed.world->Rotation(c));
+        coins.push_back(&o.AddComponent<Rigidbody>());
+        CylinderCollider& cyl = o.AddComponent<CylinderCollider>();
+        cyl.SetRadius(kCoinR);
+        cyl.SetHeight(2 * kCoinHH);
+        cyl.SetMaterial({0.4f, 0.1f});
+    }
+    Rng rng{7};
+    auto respawn = [&] {
+        for (Rigidbody* rb : coins) {
+            if (rb->Position().y >= kRespawnY) continue;
+            rb->SetVelocity(glm::vec3(0.0f));
+            rb->SetPosition({rng.Uni(-17, 17), rng.Uni(kDropY, 2 * kDropY), rng.Uni(-7, 27)});
+        }
+    };
+    host.StepFrames(30);
+    world.Destroy(front);
+    for (int s = 0; s < 180; ++s) {
+        host.Step(kDt);
+        respawn();
+    }
+    std::vector<double> ms;
+    double awakeSum = 0;
+    int samples = 0, step = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        host.Step(kDt);
+        const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(sec);
+        ms.push_back(sec * 1e3);
+        respawn();
+        if (++step % 10 == 0) {
+            awakeSum += physics.Bodies().AwakeDynamicCount();
+            samples++;
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
+    state.counters["awake"] = samples ? awakeSum / samples : 0;
+    state.counters["pairs"] = physics.Bodies().ContactPairCount();
+}
+
 void BM_PusherStep(benchmark::State& state) { PusherStep(state, Variant::Tuned); }
+void BM_PusherStepNoSleep(benchmark::State& state) { PusherStep(state, Variant::NoSleep); }
 void BM_PusherStepStock(benchmark::State& state) { PusherStep(state, Variant::Stock); }
 
 }  // namespace
@@ -322,7 +415,12 @@ TUMBLA_STEP_BENCH(BM_PusherStep, 300, 600);
 TUMBLA_STEP_BENCH(BM_PusherStep, 600, 600);
 TUMBLA_STEP_BENCH(BM_PusherStep, 1000, 300);
 TUMBLA_STEP_BENCH(BM_PusherStep, 2000, 120);
+TUMBLA_STEP_BENCH(BM_PusherStepNoSleep, 300, 600);
+TUMBLA_STEP_BENCH(BM_PusherStepNoSleep, 600, 600);
 TUMBLA_STEP_BENCH(BM_PusherStepStock, 600, 300);
+TUMBLA_STEP_BENCH(BM_ScenePusherStep, 300, 600);
+TUMBLA_STEP_BENCH(BM_ScenePusherStep, 600, 600);
+TUMBLA_STEP_BENCH(BM_AllAsleep, 300, 200);
 TUMBLA_STEP_BENCH(BM_AllAsleep, 600, 200);
 TUMBLA_STEP_BENCH(BM_AllAsleep, 2000, 200);
 

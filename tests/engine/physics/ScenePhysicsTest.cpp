@@ -196,8 +196,11 @@ TEST_P(HandlerRemoves, TheBodyInsideItsOwnEnterHookSafely) {
     rb.SetUseGravity(false);
     rb.SetVelocity({0, 0, 8});
     const Recycle how = GetParam();
+    const ObjectHandle coinHandle = coin.Handle();
     World& world = b.world;
-    coinProbe.onTriggerEnter = [&world, how](ContactProbe& self, ObjectHandle) {
+    int coinEnters = 0;  // the probe itself may be gone by the end
+    coinProbe.onTriggerEnter = [&world, &coinEnters, how](ContactProbe& self, ObjectHandle) {
+        ++coinEnters;
         GameObject& o = self.Owner();
         switch (how) {
             case Recycle::Destroy: world.Destroy(o); break;
@@ -210,15 +213,18 @@ TEST_P(HandlerRemoves, TheBodyInsideItsOwnEnterHookSafely) {
         }
     };
     b.Run(2.0);
-    EXPECT_EQ(coinProbe.triggerEnter, 1);
+    EXPECT_EQ(coinEnters, 1);
     EXPECT_EQ(probeA.triggerEnter + probeB.triggerEnter, 1)
         << "the first zone hears of the coin; the second report is dropped once the coin is gone";
     if (how == Recycle::ParkAndReuseElsewhere) {
         ASSERT_TRUE(rb.HasBody());
         EXPECT_NEAR(coin.transform.Position().x, 40.0f, 1e-3f);
         EXPECT_NEAR(rb.Velocity().z, 0.0f, 1e-3f) << "reused at rest";
-    } else {
+    } else if (how == Recycle::Deactivate) {
         EXPECT_FALSE(rb.HasBody());
+        EXPECT_EQ(b.physics.BodyCount(), 2);
+    } else {
+        EXPECT_FALSE(b.world.Resolve(coinHandle));
         EXPECT_EQ(b.physics.BodyCount(), 2);
     }
 }
@@ -249,14 +255,19 @@ TEST(ScenePhysics, CollisionEnterReachesBothObjectsWithOpposedNormals) {
     EXPECT_GT(coinProbe.lastInfo.relativeSpeed, 3.0f) << "dropped from about 3 units";
 }
 
-TEST(ScenePhysics, StaticCollidersNeverTestEachOther) {
+TEST(ScenePhysics, StaticAndKinematicCollidersNeverTestEachOther) {
     Board b;
     GameObject& a = b.Box("a", {4, 4, 4}, {0, 0, 0});
     GameObject& c = b.Box("c", {4, 4, 4}, {1, 0, 0}, true);
+    GameObject& k = b.Box("kinematic", {4, 4, 4}, {0, 1, 0});
+    k.AddComponent<Rigidbody>().SetKinematic(true);
     ContactProbe& pa = a.AddComponent<ContactProbe>();
     ContactProbe& pc = c.AddComponent<ContactProbe>();
+    ContactProbe& pk = k.AddComponent<ContactProbe>();
     b.Run(0.5);
+    EXPECT_EQ(b.physics.BodyCount(), 3);
     EXPECT_EQ(pa.collisionEnter + pa.triggerEnter + pc.collisionEnter + pc.triggerEnter, 0);
+    EXPECT_EQ(pk.collisionEnter + pk.triggerEnter, 0);
     EXPECT_EQ(b.physics.Bodies().ContactPairCount(), 0);
 }
 
