@@ -8,6 +8,7 @@
 
 #include "engine/core/AppHost.h"
 #include "engine/core/Template.h"
+#include "engine/framework/ObjectPoolManager.h"
 #include "engine/render/Camera.h"
 #include "support/TestSupport.h"
 
@@ -412,6 +413,47 @@ TEST(ScenePhysics, TemplatesReadFieldsAndCopiesKeepThem) {
     }
     b.host.Step();
     EXPECT_EQ(b.physics.BodyCount(), 2);
+    ComponentRegistry::ResetForTests();
+}
+
+TEST(ScenePhysics, PooledItemsLeaveTheSimulationAndComeBackAtRest) {
+    ComponentRegistry::ResetForTests();
+    ObjectPoolManager::ResetForTests();
+    RegisterPhysicsComponents();
+    {
+        Board b;
+        b.Table();
+        GameObject& coin = b.Coin({0, 6, 0});
+        coin.GetComponent<Rigidbody>()->SetConstraints(BodyConstraints::FreezeRotationY());
+        b.Run(0.5);
+        ASSERT_EQ(b.physics.BodyCount(), 2);
+
+        ObjectPoolManager::RecycleObj("Coin", &coin);
+        EXPECT_EQ(b.physics.BodyCount(), 1) << "a parked item is out of the step at once";
+
+        GameObject* again = ObjectPoolManager::CreateObj("unused", "Coin");
+        ASSERT_EQ(again, &coin);
+        again->transform.SetPosition({-8, 1, 3});
+        GameObject* copy = ObjectPoolManager::CreateObj("unused", "Coin");  // the pool is empty: a copy
+        ASSERT_TRUE(copy && copy != &coin);
+        copy->transform.SetPosition({8, 1, 3});
+        b.host.Step();
+        EXPECT_EQ(b.physics.BodyCount(), 3);
+        for (GameObject* o : {again, copy}) {
+            const Rigidbody* rb = o->GetComponent<Rigidbody>();
+            ASSERT_TRUE(rb && rb->HasBody());
+            EXPECT_NEAR(rb->Position().z, 3.0f, 1e-3f);
+            EXPECT_NEAR(glm::length(rb->Velocity()), 9.81f / 60, 0.01f) << "one step of falling from rest";
+            EXPECT_EQ(rb->Constraints(), BodyConstraints::FreezeRotationY()) << "kept while pooled, and copied";
+            EXPECT_FLOAT_EQ(o->GetComponent<CylinderCollider>()->Radius(), kCoinR);
+        }
+        ObjectPoolManager::RecycleObj("Coin", again);
+        ObjectPoolManager::RecycleObj("Coin", copy);
+        b.Run(0.5);
+        EXPECT_EQ(b.physics.BodyCount(), 1);
+        EXPECT_EQ(ObjectPoolManager::Instance().AvailableCount("Coin"), 2u);
+    }
+    ObjectPoolManager::ResetForTests();
     ComponentRegistry::ResetForTests();
 }
 
