@@ -151,9 +151,11 @@ TEST_F(Driver, ClickTapsTheCentreOfTheObjectsRectangle) {
 
     nlohmann::json r = Run(R"({"op":"click","path":"Canvas/Panel/Button"})");
     ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
-    // Canvas 750 wide at 540 px: 0.72 px per unit; button centre (425, 1334*540/750/0.72/2 + 100).
-    float scale = 540.0f / 750.0f;
-    glm::vec2 expected{425.0f * scale, (960.0f / scale / 2.0f + 100.0f) * scale};
+    // 540x960 is a little wider than 750x1334, so the height decides: 960/1334
+    // px per unit, and the canvas grows to 540/scale units wide. The button
+    // sits 50 right of the centre and 100 above it (its panel's offset).
+    float scale = 960.0f / 1334.0f;
+    glm::vec2 expected{270.0f + 50.0f * scale, 480.0f + 100.0f * scale};
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen[0].down);
     EXPECT_NEAR(seen[0].position.x, expected.x, 0.01f);

@@ -31,15 +31,14 @@ TEST(SdlBackendGl, DrawsTheSceneAndWritesTheRequestedScreenshot) {
     ComponentRegistry::ResetForTests();
     RegisterGraphicsComponents();
     AppHost host(AppHostDef{}, std::move(made));
-    nlohmann::json scene = {
-        {"name", "Gl"},
-        {"objects",
-         {{{"name", "Cam"},
-           {"transform", {{"position", {0, 0, 10}}}},
-           {"components", {{{"type", "Camera"}, {"fields", {{"clearColor", "#FF0000"}}}}}}},
-          {{"name", "Box"},
-           {"transform", {{"scale", {2, 2, 2}}}},
-           {"components", {{{"type", "MeshRenderer"}, {"fields", {{"color", "#FFFFFF"}, {"unlit", true}}}}}}}}}}};
+    nlohmann::json scene = nlohmann::json::parse(R"({
+        "name": "Gl",
+        "objects": [
+            {"name": "Cam", "transform": {"position": [0, 0, 10]},
+             "components": [{"type": "Camera", "fields": {"clearColor": "#FF0000"}}]},
+            {"name": "Box", "transform": {"scale": [2, 2, 2]},
+             "components": [{"type": "MeshRenderer", "fields": {"color": "#FFFFFF", "unlit": true}}]}
+        ]})");
     host.GetWorld().ActivateScene(ParseSceneTemplate(scene, "test"));
 
     std::string path = (dir.Path() / "shot.png").string();

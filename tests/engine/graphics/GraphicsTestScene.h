@@ -2,6 +2,8 @@
 // Builds small scenes for the graphics tests from JSON, the way a scene file
 // would give them.
 
+#include <initializer_list>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AppHost.h"
@@ -23,6 +25,13 @@ public:
     ~GraphicsScene() {
         ComponentRegistry::ResetForTests();
         Screen::ResetForTests();
+    }
+    // Replaces the scene with these object trees. (A braced list of one json
+    // object would otherwise bind to the json overload as that object.)
+    void Load(std::initializer_list<nlohmann::json> objects) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const nlohmann::json& o : objects) list.push_back(o);
+        Load(list);
     }
     // Replaces the scene with `objects` (a JSON array of object trees).
     void Load(const nlohmann::json& objects) {

@@ -134,7 +134,7 @@ TEST(SceneRenderer, UiContributorsRunInOrderWithTheCanvasForTheScreen) {
     SceneRenderer::AddUiContributor(
         [&](World&, RenderFrame& f, const CanvasLayout& canvas) {
             calls.push_back("early");
-            EXPECT_NEAR(canvas.scale, 540.0f / 750.0f, 1e-4f);
+            EXPECT_NEAR(canvas.scale, 960.0f / 1334.0f, 1e-5f);  // the height decides at 540x960
             f.ui.emplace_back();
         },
         -1);
