@@ -2,7 +2,7 @@
 // light, table, coins sharing one material, a sprite, a particle burst) with
 // a small UI area on top.
 //
-//   sample_scene [engine flags, see EngineApp.h] [--scene RESOURCE] [--time]
+//   sample_scene [engine flags, see EngineApp.h] [--scene RESOURCE] [--time] [--no-instancing]
 //
 // --time prints, at the end, the median milliseconds per frame spent building
 // the RenderFrame from the scene and in GL (Render + glFinish).
@@ -113,6 +113,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::string scene = "samples/scene3d";
     bool time = false;
+    bool instancing = true;
     std::vector<char*> engineArgs{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
             scene = argv[++i];
         else if (a == "--time")
             time = true;
+        else if (a == "--no-instancing")
+            instancing = false;
         else
             engineArgs.push_back(argv[i]);
     }
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     def.setup = [&](EngineApp& app) {
         ComponentRegistry::Register<TapProbe>("TapProbe");
         AddSampleUi();
+        if (auto* sdl = dynamic_cast<SdlBackend*>(&app.Backend())) sdl->GetRenderer().SetInstancing(instancing);
         std::string file = Resources::FileFor(scene);
         std::shared_ptr<const SceneTemplate> tmpl = file.empty() ? nullptr : Resources::ReadSceneFile(file, "scene3d");
         if (!tmpl) {
