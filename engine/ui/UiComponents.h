@@ -1,0 +1,12 @@
+#pragma once
+// Registers every UI widget type with the ComponentRegistry under its
+// template name: Canvas, CanvasGroup, Image, Text, Button, Toggle, Slider,
+// InputField, ScrollRect, RectMask2D, Mask, LayoutElement,
+// ContentSizeFitter, HorizontalLayoutGroup, VerticalLayoutGroup.
+// Call once at start-up, before any template is instantiated.
+
+namespace tumbla {
+
+void RegisterUiComponents();
+
+}  // namespace tumbla
