@@ -88,6 +88,14 @@ public:
     glm::vec2 PreferredSize(float widthForWrap) const override;
 };
 
+// A component that owns the material its object's graphic shows when it is
+// not grayed out (a flow-light sweep). Un-graying asks it to set it back.
+class IGraphicMaterialOwner {
+public:
+    virtual ~IGraphicMaterialOwner() = default;
+    virtual void ApplyMaterial(Graphic& graphic) = 0;
+};
+
 // Reads a colour field: [r,g,b] / [r,g,b,a] in 0-1, or "#RRGGBB[AA]". Keeps
 // `out` and logs when malformed.
 void ReadColorField(const nlohmann::json& fields, const char* key, glm::vec4& out);

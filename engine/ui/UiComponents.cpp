@@ -1,8 +1,10 @@
 #include "engine/ui/UiComponents.h"
 
 #include "engine/core/Template.h"
+#include "engine/ui/ButtonBehaviours.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ImageRaycastFilter.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
@@ -27,6 +29,8 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
     ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
+    ComponentRegistry::Register<ImageRaycastFilter>("ImageRaycastFilter");
+    RegisterButtonBehaviours();
 }
 
 }  // namespace tumbla
