@@ -287,19 +287,12 @@ bool TweenManager::AddCallback(TweenNode& seq, float at, TweenCallback fn) {
 
 int TweenManager::ForTarget(ObjectHandle target, const std::function<void(TweenNode&)>& fn) {
     int n = 0;
-    ++busy;
-    const size_t count = active.size();
-    for (size_t i = 0; i < count; ++i) {
-        Slot& s = slots[active[i]];
-        TweenNode* node = s.node.get();
-        if (!node || node->killed || s.pendingFree) continue;
-        if (node->hasTarget && node->target == target) {
-            fn(*node);
+    ForEachTop([&](TweenNode& node) {
+        if (node.hasTarget && node.target == target) {
+            fn(node);
             ++n;
         }
-    }
-    --busy;
-    if (busy == 0 && needsCompact) Compact();
+    });
     return n;
 }
 

@@ -249,21 +249,14 @@ int TweenManager::KillNested(TweenNode& seq, ObjectHandle target, KillMode mode)
 
 int TweenManager::KillTarget(ObjectHandle target, KillMode mode) {
     int n = 0;
-    ++busy;
-    const size_t count = active.size();
-    for (size_t i = 0; i < count; ++i) {
-        Slot& s = slots[active[i]];
-        TweenNode* node = s.node.get();
-        if (!node || node->killed || s.pendingFree) continue;
-        if (node->hasTarget && node->target == target) {
-            Kill(*node, mode);
+    ForEachTop([&](TweenNode& node) {
+        if (node.hasTarget && node.target == target) {
+            Kill(node, mode);
             ++n;
-        } else if (node->isSequence) {
-            n += KillNested(*node, target, mode);
+        } else if (node.isSequence) {
+            n += KillNested(node, target, mode);
         }
-    }
-    --busy;
-    if (busy == 0 && needsCompact) Compact();
+    });
     return n;
 }
 
