@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSound.h"
@@ -14,10 +15,12 @@
 namespace tumbla {
 namespace {
 
-// A Selectable on the object that is not interactable mutes its behaviours.
+// A Selectable on the object that is not interactable, or a canvas group
+// above that is not, mutes its behaviours.
 bool Acts(const Component& c) {
-    const Selectable* s = c.Owner().GetComponent<Selectable>();
-    return c.IsActiveAndEnabled() && (!s || s->IsInteractable());
+    if (!c.IsActiveAndEnabled()) return false;
+    if (const Selectable* s = c.Owner().GetComponent<Selectable>()) return s->IsInteractable();
+    return EffectiveGroupState(c.Owner()).interactable;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Small behaviours that sit beside a Button (or any raycast-target graphic)
 // and give it feedback or extra events. All of them react to the event
 // system's pointer events and ignore them while a Selectable on the same
-// object is not interactable.
+// object (or, without one, a CanvasGroup above) is not interactable.
 //
 // Template fields:
 //   ButtonEffect:    "image" (path of the overlay Image shown while pressed),
