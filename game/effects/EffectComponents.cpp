@@ -1,0 +1,16 @@
+#include "game/effects/EffectComponents.h"
+
+#include "engine/core/Template.h"
+#include "game/effects/TNEffect.h"
+#include "game/effects/TNEffectSystem.h"
+#include "game/effects/TNTrigerEffect.h"
+
+namespace tumbla {
+
+void RegisterEffectComponents() {
+    ComponentRegistry::Register<TNEffect>("TNEffect");
+    ComponentRegistry::Register<TNEffectSystem>("TNEffectSystem");
+    ComponentRegistry::Register<TNTrigerEffect>("TNTrigerEffect");
+}
+
+}  // namespace tumbla
