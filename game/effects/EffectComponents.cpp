@@ -3,7 +3,9 @@
 #include "engine/core/Template.h"
 #include "game/effects/TNEffect.h"
 #include "game/effects/TNEffectSystem.h"
+#include "game/effects/TNAutoSortLayer.h"
 #include "game/effects/TNTrigerEffect.h"
+#include "game/effects/UIParticleScale.h"
 
 namespace tumbla {
 
@@ -11,6 +13,8 @@ void RegisterEffectComponents() {
     ComponentRegistry::Register<TNEffect>("TNEffect");
     ComponentRegistry::Register<TNEffectSystem>("TNEffectSystem");
     ComponentRegistry::Register<TNTrigerEffect>("TNTrigerEffect");
+    ComponentRegistry::Register<TNAutoSortLayer>("TNAutoSortLayer");
+    ComponentRegistry::Register<UIParticleScale>("UIParticleScale");
 }
 
 }  // namespace tumbla

@@ -5,6 +5,7 @@
 #include "engine/base/EngineLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/framework/ObjectPoolManager.h"
+#include "game/effects/EffectParticles.h"
 
 namespace tumbla {
 
@@ -16,6 +17,7 @@ void TNEffect::Play() {
     DeInit();
     if (poolName.empty()) poolName = Owner().name;
     playing = true;
+    RestartParticles(Owner());
     waiting = StartRoutine(RecycleAfter(timeLength));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A one-shot effect instance (registered as "TNEffect", on the root of every
-// "effect/..." template). Play() waits `timeLength` game seconds and then
-// returns the object to the object pool `poolName`. Playing again restarts
-// the wait, so an instance is recycled once per play, after its last play.
+// "effect/..." template). Play() replays its particles, waits `timeLength`
+// game seconds and then returns the object to the object pool `poolName`.
+// Playing again restarts the wait, so an instance is recycled once per play,
+// after its last play.
 //
 // Fields: "timeLength" (seconds, default 1), "poolName" (default: the
 // object's name when played).

@@ -7,6 +7,7 @@
 #include "engine/base/EngineLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
+#include "game/effects/EffectParticles.h"
 
 namespace tumbla {
 
@@ -19,6 +20,7 @@ void TNTrigerEffect::ShowEffect(int index) {
     }
     effect->SetActive(false);
     effect->SetActive(true);
+    RestartParticles(*effect);
 }
 
 void TNTrigerEffect::OnTriggerEnter(ObjectHandle other, const CollisionInfo& info) {

@@ -1,7 +1,8 @@
 #pragma once
 // A set of effect objects one holder restarts on demand (registered as
 // "TNTrigerEffect"): a collector's burst, a pin's sparks. ShowEffect(i)
-// deactivates and reactivates effect i, which replays it from the start.
+// deactivates and reactivates effect i and replays its
+// particles from the start.
 //
 // Fields: "effects" (paths of the effect objects inside the template, in
 // index order), "enterEffect" (index shown once for each trigger enter on
