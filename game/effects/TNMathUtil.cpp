@@ -5,6 +5,7 @@
 
 #include "engine/base/EngineLog.h"
 #include "engine/core/Transform.h"
+#include "engine/graphics/SceneCamera.h"
 
 namespace tumbla {
 
@@ -43,6 +44,11 @@ std::optional<glm::vec3> TNMathUtil::GetPointInPlane(const Ray& ray, const Trans
 std::optional<glm::vec3> TNMathUtil::GetPointInPlane(const Camera& camera, glm::vec2 viewportSize,
                                                      glm::vec2 screenPoint, const Transform& plane) {
     return GetPointInPlane(camera::ScreenPointToRay(camera, viewportSize, screenPoint), plane);
+}
+
+std::optional<glm::vec3> TNMathUtil::GetPointInPlane(const SceneCamera& camera, glm::vec2 screenPoint,
+                                                     const Transform& plane) {
+    return GetPointInPlane(camera.ScreenPointToRay(glm::vec3(screenPoint, 0.0f)), plane);
 }
 
 }  // namespace tumbla

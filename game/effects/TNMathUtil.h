@@ -15,6 +15,7 @@
 
 namespace tumbla {
 
+class SceneCamera;
 class Transform;
 
 // A box volume in the local space of its transform (what a box collider
@@ -52,6 +53,9 @@ public:
     // of a camera drawing a viewport of `viewportSize` pixels.
     static std::optional<glm::vec3> GetPointInPlane(const Camera& camera, glm::vec2 viewportSize,
                                                     glm::vec2 screenPoint, const Transform& plane);
+    // The same for a scene camera drawing the current screen.
+    static std::optional<glm::vec3> GetPointInPlane(const SceneCamera& camera, glm::vec2 screenPoint,
+                                                    const Transform& plane);
 
     // Fisher-Yates with the shared engine random: position i is swapped with
     // a uniformly drawn position from i to the end.

@@ -1,0 +1,74 @@
+// Effects sample: plays the pooled firework effects over a table so their
+// look and their recycling can be checked by eye and by dump.
+//
+//   sample_effects [engine flags, see EngineApp.h]
+//
+// Frame 1 plays "firework_big" in the middle and "firework_small" left and
+// right; every 1.5 s after that one more small firework goes off in a group of
+// at most 2 at one spot, so the third restarts the first. The "effects" dump
+// section reports the effects playing and the pool sizes.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/AutomationDriver.h"
+#include "engine/app/EngineApp.h"
+#include "engine/base/EngineLog.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/framework/ObjectPoolManager.h"
+#include "game/core/VFX.h"
+#include "game/effects/EffectComponents.h"
+#include "game/effects/TNEffectSystem.h"
+
+using namespace tumbla;
+
+namespace {
+
+class EffectsDemo : public Component {
+public:
+    void Start() override { StartRoutine(Show()); }
+
+private:
+    Routine Show() {
+        auto* system = GetComponent<TNEffectSystem>();
+        if (!system) co_return;
+        system->PlayEffect(VFX::SLOTS_BIG, {0.0f, 12.0f, 0.0f});
+        system->PlayEffect(VFX::SLOTS_SMALL, {-13.0f, 6.0f, 12.0f});
+        system->PlayEffect(VFX::SLOTS_SMALL, {13.0f, 6.0f, 12.0f});
+        for (;;) {
+            co_await WaitSeconds{1.5};
+            system->PlayEffectInGroup(VFX::SLOTS_SMALL, {0.0f, 4.0f, 20.0f}, 2);
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EngineAppDef def;
+    def.title = "Tumbla effects sample";
+    def.buildFramesHeadless = true;
+    def.setup = [](EngineApp& app) {
+        RegisterEffectComponents();
+        ComponentRegistry::Register<EffectsDemo>("EffectsDemo");
+        std::string file = Resources::FileFor("samples/effects");
+        std::shared_ptr<const SceneTemplate> tmpl = file.empty() ? nullptr : Resources::ReadSceneFile(file, "effects");
+        if (!tmpl) {
+            EngineLog::Write(LogSeverity::Error, "sample_effects: cannot load samples/effects");
+            app.Host().RequestQuit();
+            return;
+        }
+        app.GetWorld().ActivateScene(tmpl);
+        AutomationDriver::AddDumpProvider("effects", [](World& world) {
+            nlohmann::json j;
+            GameObject* effects = world.Find("Effects");
+            j["playing"] = effects ? effects->transform.ChildCount() : 0;
+            j["parkedSmall"] = ObjectPoolManager::Instance().AvailableCount(VFX::SLOTS_SMALL);
+            j["parkedBig"] = ObjectPoolManager::Instance().AvailableCount(VFX::SLOTS_BIG);
+            return j;
+        });
+    };
+    return EngineApp::Main(def, argc, argv);
+}
