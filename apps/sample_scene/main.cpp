@@ -1,5 +1,6 @@
 // Scene sample: boots the engine app on assets/samples/scene3d.json (camera,
-// light, table, coins sharing one material, a sprite, a particle burst).
+// light, table, coins sharing one material, a sprite, a particle burst) with
+// a small UI area on top.
 //
 //   sample_scene [engine flags, see EngineApp.h] [--scene RESOURCE] [--time]
 //
@@ -9,10 +10,12 @@
 // "sample" dump section reports taps, the last point and the frame counts.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "engine/app/AutomationDriver.h"
@@ -22,7 +25,9 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/graphics/FieldReaders.h"
+#include "engine/graphics/GraphicsAssets.h"
 #include "engine/graphics/SceneCamera.h"
+#include "engine/graphics/SceneRenderer.h"
 
 using namespace tumbla;
 
@@ -56,6 +61,47 @@ public:
     }
 };
 
+// A small UI area drawn through the scene renderer's UI hook (the widget
+// module plugs its canvas collector in the same way): a sliced panel, rich
+// text with the last tap point, and an hourglass filling radially.
+void AddSampleUi() {
+    SceneRenderer::AddUiContributor([](World& world, RenderFrame& frame, const CanvasLayout& canvas) {
+        static const SpritePtr panel = GraphicsAssets::FindSprite("SpriteAtlas/UIAtlas", "panel_bg");
+        static const SpritePtr hourglass = GraphicsAssets::FindSprite("SpriteAtlas/UIAtlas", "icn_hourglass");
+        const float w = canvas.size.x, h = canvas.size.y;
+        if (panel) {
+            UiDraw d;
+            d.rect = {24.0f, h - 190.0f, w - 48.0f, 150.0f};
+            d.sprite = ToSpriteRef(*panel);
+            d.type = UiImageType::Sliced;
+            frame.ui.push_back(d);
+        }
+        UiDraw title;
+        title.kind = UiDrawKind::Text;
+        title.rect = {60.0f, h - 180.0f, w - 220.0f, 130.0f};
+        title.fontSize = 34.0f;
+        title.verticalAlign = VerticalAlign::Middle;
+        title.text = "<color=#FFD24A>600 coins</color>, one batch\n<size=24>";
+        if (TapProbe* probe = world.FindFirstComponent<TapProbe>(); probe && probe->hit)
+            title.text += fmt::format("tap hit the table at <color=#8FE3FF>{:.1f}, {:.1f}</color>", probe->lastPoint.x,
+                                      probe->lastPoint.z);
+        else
+            title.text += "tap the table";
+        title.text += "</size>";
+        frame.ui.push_back(title);
+        if (hourglass) {
+            UiDraw d;
+            d.rect = {w - 150.0f, h - 165.0f, 100.0f, 100.0f};
+            d.sprite = ToSpriteRef(*hourglass);
+            d.type = UiImageType::Filled;
+            d.fillMethod = FillMethod::Radial360;
+            d.fillOrigin = 2;
+            d.fillAmount = static_cast<float>(std::fmod(Time::GameTime() / 3.0, 1.0));
+            frame.ui.push_back(d);
+        }
+    });
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -85,6 +131,7 @@ int main(int argc, char** argv) {
     def.buildFramesHeadless = true;  // the dump reports the frame counts headless too
     def.setup = [&](EngineApp& app) {
         ComponentRegistry::Register<TapProbe>("TapProbe");
+        AddSampleUi();
         std::string file = Resources::FileFor(scene);
         std::shared_ptr<const SceneTemplate> tmpl = file.empty() ? nullptr : Resources::ReadSceneFile(file, "scene3d");
         if (!tmpl) {

@@ -34,15 +34,23 @@ target = (0.0, 0.0, -2.0)
 pitch = -math.degrees(math.atan2(eye[1] - target[1], eye[2] - target[2]))
 
 coin_children = []
+# Layers of jittered grids, each layer offset by half a cell, so the pile
+# reads as coins resting on coins rather than coins inside coins.
+cell = 3.4
+cols, rows = 10, 9
 for i in range(coins):
-    layer = i // 150
-    position = [round(rng.uniform(-18, 18), 3), round(0.7 + layer * 0.45, 3), round(rng.uniform(-2, 32), 3)]
-    rotation = [round(rng.uniform(-8, 8), 2), round(rng.uniform(0, 360), 2), 0]
+    layer, k = divmod(i, cols * rows)
+    col, row = k % cols, k // cols
+    shift = (layer % 2) * cell * 0.5
+    x = -15.3 + col * cell + shift + rng.uniform(-0.5, 0.5)
+    z = 0.5 + row * cell + shift + rng.uniform(-0.5, 0.5)
+    position = [round(x, 3), round(0.7 + layer * 0.42, 3), round(z, 3)]
+    rotation = [round(rng.uniform(-4, 4), 2), round(rng.uniform(0, 360), 2), round(rng.uniform(-4, 4), 2)]
     coin_children.append({"name": f"Coin{i}", "transform": {"position": position, "rotation": rotation,
                                                               "scale": [3.2, 0.4, 3.2]},
                           "components": [{"type": "MeshRenderer", "fields": {
-                              "mesh": "Cylinder", "color": [1.0, 0.82, 0.3],
-                              "atlas": "SpriteAtlas/UIAtlas", "sprite": "icn_token", "specular": 0.6}}]})
+                              "mesh": "Cylinder", "color": [1.0, 1.0, 1.0],
+                              "atlas": "SpriteAtlas/UIAtlas", "sprite": "icn_dollar", "specular": 0.6}}]})
 
 objects = [
     obj("Main Camera", list(eye), [{"type": "Camera", "fields": {
@@ -63,10 +71,10 @@ objects = [
     obj("Coins", [0, 0, 0], [], children=coin_children),
     obj("Lighthouse", [12, 8, -18], [{"type": "SpriteRenderer", "fields": {
         "atlas": "SpriteAtlas/LightAtlas", "sprite": "lighthouse01", "pixelsPerUnit": 10, "billboard": True}}]),
-    obj("Sparks", [-8, 3, 8], [{"type": "ParticleSystem", "fields": {
+    obj("Sparks", [-6, 4, 12], [{"type": "ParticleSystem", "fields": {
         "looping": True, "duration": 1.5, "bursts": [{"time": 0, "count": 80}], "maxParticles": 80,
-        "lifetime": 1.2, "speed": 12, "speedRandom": 4, "coneAngle": 40, "gravity": [0, -20, 0],
-        "startSize": 2.0, "endSize": 0.4, "startColor": [1.0, 0.95, 0.4, 1.0], "endColor": [1.0, 0.3, 0.1, 0.0],
+        "lifetime": 1.3, "speed": 16, "speedRandom": 5, "coneAngle": 35, "gravity": [0, -22, 0],
+        "startSize": 2.6, "endSize": 0.6, "startColor": [1.0, 0.95, 0.5, 1.0], "endColor": [1.0, 0.35, 0.1, 0.0],
         "blend": "additive", "seed": 3}}]),
 ]
 

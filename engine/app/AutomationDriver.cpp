@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/EngineBackend.h"
+#include "engine/base/EngineLog.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -147,14 +148,34 @@ nlohmann::json AutomationDriver::Execute(const AutomationStep& step) {
             break;
         }
         case StepOp::Hold: {
+            long long frames = std::max(1LL, std::llround(step.seconds / frameTime));
+            r["heldFrames"] = frames;
+            if (!step.hasPoint) {  // keep whatever is pressed as it is
+                ok = StepFrames(frames);
+                break;
+            }
             glm::vec2 at = FromTopLeft(step.point);
             std::int64_t id = step.pointer;
-            long long frames = std::max(1LL, std::llround(step.seconds / frameTime));
             backend.Inject([=](InputState& in) { in.OnPointerDown(id, at); });
             if (!StepFrames(frames)) return Fail(r, "the app quit");
             backend.Inject([=](InputState& in) { in.OnPointerUp(id, at); });
             ok = StepFrames(1);
-            r["heldFrames"] = frames;
+            break;
+        }
+        case StepOp::Down: {
+            glm::vec2 at = FromTopLeft(step.point);
+            std::int64_t id = step.pointer;
+            backend.Inject([=](InputState& in) { in.OnPointerDown(id, at); });
+            ok = StepFrames(1);
+            break;
+        }
+        case StepOp::Up: {
+            const PointerInfo* held = backend.GetInput().FindPointer(step.pointer);
+            if (!held || !held->held) return Fail(r, "the pointer is not down");
+            glm::vec2 at = step.hasPoint ? FromTopLeft(step.point) : held->position;
+            std::int64_t id = step.pointer;
+            backend.Inject([=](InputState& in) { in.OnPointerUp(id, at); });
+            ok = StepFrames(1);
             break;
         }
         case StepOp::Move: {
@@ -192,7 +213,13 @@ nlohmann::json AutomationDriver::Execute(const AutomationStep& step) {
             break;
         }
         case StepOp::Screenshot: {
-            if (!backend.RequestScreenshot(step.text)) return Fail(r, "no window: screenshots need a display");
+            if (!backend.HasWindow()) {
+                // Headless runs share scripts with windowed ones: skip, say so, go on.
+                EngineLog::Write(LogSeverity::Info, "[automation] headless: screenshot " + step.text + " skipped");
+                r["skipped"] = true;
+                break;
+            }
+            if (!backend.RequestScreenshot(step.text)) return Fail(r, "the backend refused the screenshot");
             if (!StepFrames(1)) return Fail(r, "the app quit");
             std::optional<IoResult> saved = backend.TakeScreenshotResult();
             if (!saved) return Fail(r, "no frame was rendered");

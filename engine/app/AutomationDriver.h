@@ -6,7 +6,9 @@
 //   tap    down on frame k, up on frame k+1 (the result names frame k+1)
 //   hold   down on frame k, held for round(seconds / frameTime) frames
 //          (at least one), up on the frame after
+//   down   down on frame k and held from then on; "up" releases it
 //   click  a tap at the centre of the object's screen rectangle
+//   screenshot  headless: skipped with a log line ("skipped": true), not a failure
 // Each step answers one JSON object; RunStream prints it as one line:
 //   {"step":1,"op":"tap","ok":true,"frame":12,"time":0.2,...}
 //   {"step":2,"ok":false,"error":"unknown op \"jump\""}

@@ -1,8 +1,12 @@
 #include "engine/app/AutomationScript.h"
 
+#include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/settings/Settings.h"
 
@@ -12,7 +16,9 @@ namespace {
 
 constexpr std::pair<const char*, StepOp> kOps[] = {
     {"wait", StepOp::Wait},   {"frames", StepOp::Frames},         {"tap", StepOp::Tap},
-    {"hold", StepOp::Hold},   {"move", StepOp::Move},             {"key", StepOp::Key},
+    {"hold", StepOp::Hold},   {"down", StepOp::Down},             {"press", StepOp::Down},
+    {"up", StepOp::Up},       {"release", StepOp::Up},            {"move", StepOp::Move},
+    {"key", StepOp::Key},
     {"text", StepOp::Text},   {"click", StepOp::Click},           {"screenshot", StepOp::Screenshot},
     {"dump", StepOp::Dump},   {"quit", StepOp::Quit},
 };
@@ -57,7 +63,90 @@ bool String(const nlohmann::json& j, const char* key, std::string& out, std::str
     return true;
 }
 
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t start = line.find_first_not_of(" \t\r\n", i);
+        if (start == std::string_view::npos) break;
+        size_t end = line.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos) end = line.size();
+        words.push_back(line.substr(start, end - start));
+        i = end;
+    }
+    return words;
+}
+
+// A word that reads fully as a number becomes a JSON number (integers stay
+// integers, so "frames 3" passes the count check); anything else stays a
+// string and the step's own checks refuse it by name.
+nlohmann::json Value(std::string_view word) {
+    std::int64_t i = 0;
+    auto [ip, iec] = std::from_chars(word.data(), word.data() + word.size(), i);
+    if (iec == std::errc() && ip == word.data() + word.size()) return i;
+    double d = 0.0;
+    auto [dp, dec] = std::from_chars(word.data(), word.data() + word.size(), d);
+    if (dec == std::errc() && dp == word.data() + word.size()) return d;
+    return std::string(word);
+}
+
+// The short form as the JSON object the long form would give.
+std::optional<nlohmann::json> ShortToJson(std::string_view line, std::string& error) {
+    std::vector<std::string_view> w = Words(line);
+    nlohmann::json j = {{"op", std::string(w[0])}};
+    const std::string& op = j["op"].get_ref<const std::string&>();
+    auto rest = [&](size_t from) {
+        size_t start = w[from].data() - line.data();
+        size_t end = line.find_last_not_of(" \t\r\n");
+        return std::string(line.substr(start, end + 1 - start));
+    };
+    auto take = [&](std::initializer_list<const char*> keys) {
+        size_t i = 1;
+        for (const char* key : keys) {
+            if (i < w.size()) j[key] = Value(w[i++]);
+        }
+        if (i < w.size()) {
+            error = op + ": too many values";
+            return false;
+        }
+        return true;
+    };
+    bool ok = true;
+    if (op == "wait" || (op == "hold" && w.size() <= 2)) {
+        ok = take({"seconds"});
+    } else if (op == "frames") {
+        ok = take({"count"});
+    } else if (op == "tap" || op == "down" || op == "press" || op == "up" || op == "release" || op == "move") {
+        ok = take({"x", "y"});
+    } else if (op == "hold") {
+        ok = take({"x", "y", "seconds"});
+    } else if (op == "key") {
+        ok = take({"key"});
+    } else if (op == "click" || op == "screenshot") {
+        if (w.size() > 1) j["path"] = rest(1);
+    } else if (op == "text") {
+        j["text"] = w.size() > 1 ? rest(1) : std::string();
+    } else if (op == "dump" || op == "quit") {
+        ok = take({});
+    }  // anything else: the op check names it
+    if (!ok) return std::nullopt;
+    return j;
+}
+
 }  // namespace
+
+std::string SplitShortScript(std::string_view script) {
+    std::string out;
+    size_t start = 0;
+    while (start <= script.size()) {
+        size_t end = script.find(';', start);
+        if (end == std::string_view::npos) end = script.size();
+        out.append(script.substr(start, end - start));
+        out.push_back('\n');
+        start = end + 1;
+    }
+    return out;
+}
 
 const char* StepOpName(StepOp op) {
     for (const auto& [name, value] : kOps)
@@ -73,8 +162,15 @@ StepParse ParseAutomationLine(std::string_view line) {
         return p;
     }
     std::string parseError;
-    std::optional<nlohmann::json> parsed = ParseJsonLimited(line, &parseError, 8);
-    if (!parsed) return Fail("not JSON: " + parseError);
+    std::optional<nlohmann::json> parsed;
+    if (line[first] == '{' || line[first] == '[') {
+        parsed = ParseJsonLimited(line, &parseError, 8);
+        if (!parsed) return Fail("not JSON: " + parseError);
+    } else {
+        if (line.size() > kMaxStepText) return Fail("the line is too long");
+        parsed = ShortToJson(line, parseError);
+        if (!parsed) return Fail(parseError);
+    }
     const nlohmann::json& j = *parsed;
     if (!j.is_object()) return Fail("a step must be a JSON object");
     auto opIt = j.find("op");
@@ -92,14 +188,7 @@ StepParse ParseAutomationLine(std::string_view line) {
     if (!known) return Fail("unknown op \"" + opName.substr(0, 64) + "\"");
 
     std::string error;
-    auto point = [&]() {
-        double x = 0, y = 0;
-        if (!Number(j, "x", x, error) || !Number(j, "y", y, error)) return false;
-        if (std::abs(x) > 1e6 || std::abs(y) > 1e6) {
-            error = "x/y out of range";
-            return false;
-        }
-        step.point = {static_cast<float>(x), static_cast<float>(y)};
+    auto pointerOnly = [&]() {
         if (auto p = j.find("pointer"); p != j.end()) {
             if (!p->is_number_integer()) {
                 error = "\"pointer\" must be an integer";
@@ -108,6 +197,17 @@ StepParse ParseAutomationLine(std::string_view line) {
             step.pointer = p->get<std::int64_t>();
         }
         return true;
+    };
+    auto point = [&]() {
+        double x = 0, y = 0;
+        if (!Number(j, "x", x, error) || !Number(j, "y", y, error)) return false;
+        if (std::abs(x) > 1e6 || std::abs(y) > 1e6) {
+            error = "x/y out of range";
+            return false;
+        }
+        step.point = {static_cast<float>(x), static_cast<float>(y)};
+        step.hasPoint = true;
+        return pointerOnly();
     };
     auto seconds = [&]() {
         if (!Number(j, "seconds", step.seconds, error)) return false;
@@ -135,11 +235,15 @@ StepParse ParseAutomationLine(std::string_view line) {
             break;
         }
         case StepOp::Tap:
+        case StepOp::Down:
         case StepOp::Move:
             ok = point();
             break;
+        case StepOp::Up:
+            ok = !j.contains("x") && !j.contains("y") ? pointerOnly() : point();
+            break;
         case StepOp::Hold:
-            ok = point() && seconds();
+            ok = (!j.contains("x") && !j.contains("y") ? pointerOnly() : point()) && seconds();
             break;
         case StepOp::Key: {
             std::string name;

@@ -5,6 +5,10 @@
 //   {"op":"frames","count":N}          step N frames
 //   {"op":"tap","x":X,"y":Y}           press on one frame, release on the next
 //   {"op":"hold","x":X,"y":Y,"seconds":S}  press, keep held S game seconds, release
+//   {"op":"hold","seconds":S}          keep the pointer as it is (held after a
+//                                      "down") for S game seconds
+//   {"op":"down","x":X,"y":Y}          press and stay pressed, one frame
+//   {"op":"up"} / {"op":"up","x":X,"y":Y}  release (where it is, or at X,Y), one frame
 //   {"op":"move","x":X,"y":Y}          move the pointer (held or not), one frame
 //   {"op":"key","key":"escape"}        escape|back, enter, backspace, delete,
 //                                      left, right, home, end, tab; one frame
@@ -16,9 +20,18 @@
 //
 // x and y are screen pixels with the origin at the TOP-LEFT of the window
 // and y down, as a person reads them off a screenshot; the driver turns them
-// into the engine's bottom-left convention. tap/hold/move take an optional
-// "pointer" (integer id; default the mouse) for several fingers. Blank lines
-// and lines starting with '#' or "//" are skipped.
+// into the engine's bottom-left convention. tap/hold/down/up/move take an
+// optional "pointer" (integer id; default the mouse) for several fingers.
+// Blank lines and lines starting with '#' or "//" are skipped.
+//
+// A line that does not start with '{' is the short form, words separated by
+// spaces, the op first and its values in the order above:
+//   wait 2 | frames 10 | tap 270 600 | down 270 600 | press 270 600 |
+//   hold 5 | hold 270 600 0.5 | up | release | up 300 600 | move 280 610 |
+//   key escape | text some words | click Canvas/Panel/Button |
+//   screenshot out.png | dump | quit
+// SplitShortScript turns "wait 2; press 270 600; hold 5; quit" (one
+// command-line argument) into one line per step.
 
 #include <cstdint>
 #include <optional>
@@ -31,13 +44,14 @@
 
 namespace tumbla {
 
-enum class StepOp { Wait, Frames, Tap, Hold, Move, Key, Text, Click, Screenshot, Dump, Quit };
+enum class StepOp { Wait, Frames, Tap, Hold, Down, Up, Move, Key, Text, Click, Screenshot, Dump, Quit };
 
 struct AutomationStep {
     StepOp op = StepOp::Frames;
     double seconds = 0.0;
     int count = 0;
     glm::vec2 point{0.0f};  // top-left origin, as given
+    bool hasPoint = false;  // hold and up may come without one
     std::int64_t pointer = kMousePointerId;
     Key key = Key::Back;
     std::string text;  // text, click path or screenshot path
@@ -55,6 +69,8 @@ inline constexpr int kMaxStepFrames = 10'000'000;
 inline constexpr size_t kMaxStepText = 4096;
 
 StepParse ParseAutomationLine(std::string_view line);
+// "a; b; c" -> "a\nb\nc\n" (the short form's steps, one per line).
+std::string SplitShortScript(std::string_view script);
 const char* StepOpName(StepOp op);
 
 }  // namespace tumbla

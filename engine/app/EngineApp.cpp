@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "engine/app/AutomationDriver.h"
 #include "engine/audio/Audio.h"
@@ -52,6 +53,8 @@ std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& 
             o.stdinScript = true;
         } else if (a == "--script") {
             if (!value(o.scriptFile)) return fail("--script needs a file");
+        } else if (a == "--auto") {
+            if (!value(o.autoScript)) return fail("--auto needs steps, e.g. \"wait 1; quit\"");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return fail("--screenshot needs a path");
         } else if (a == "--frames") {
@@ -65,7 +68,8 @@ std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& 
             o.extra.push_back(a);
         }
     }
-    if (o.stdinScript && !o.scriptFile.empty()) return fail("--script and --stdin-script exclude each other");
+    if (int(o.stdinScript) + int(!o.scriptFile.empty()) + int(!o.autoScript.empty()) > 1)
+        return fail("--script, --auto and --stdin-script exclude each other");
     if (!o.screenshot.empty() && o.frames == 0) o.frames = 30;
     return o;
 }
@@ -139,6 +143,10 @@ void EngineApp::Start() {
         if (QuitSignal::QuitRequested()) host->RequestQuit();
     });
     world.AddFramePoller([this] { http->Poll(); });
+    // The host has told the components already (before this frame began);
+    // the services hear it next, in the same frame.
+    world.AddFramePoller([this] { lifecycle.SetPaused(host->IsPaused()); });
+    lifecycle.AddQuitListener(kHttpQuitOrder, [this] { http->Shutdown(); });
     world.AddFramePoller([] { Audio::Update(Time::UnscaledDeltaTime()); });
     if (!options.screenshot.empty() && !options.ScriptMode()) {
         // Pollers run before the frame is drawn: the request catches frame N.
@@ -165,6 +173,9 @@ int EngineApp::RunLoop() {
     int failed = 0;
     if (options.stdinScript) {
         failed = driver.RunStream(std::cin, std::cout);
+    } else if (!options.autoScript.empty()) {
+        std::istringstream steps(SplitShortScript(options.autoScript));
+        failed = driver.RunStream(steps, std::cout);
     } else {
         std::ifstream file(options.scriptFile);
         if (!file) {
@@ -191,8 +202,13 @@ int EngineApp::Run(const EngineOptions& runOptions) {
 
 void EngineApp::Stop() {
     if (!host) return;
+    if (!host->HasQuit()) {  // left early (an exception, a destructor): components still hear it
+        host->RequestQuit();
+        host->Step(def.frameTime);
+    }
+    lifecycle.Quit();
     if (def.teardown) def.teardown(*this);
-    http->Shutdown();
+    http->Shutdown();  // again: requests the teardown made are cancelled too
     host.reset();
     backend = nullptr;
     http.reset();

@@ -12,6 +12,8 @@
 // Flags (the rest of argv is left to the game, see EngineApp::ExtraArgs):
 //   --headless            no window, no GL, offline audio
 //   --script FILE         run automation steps from FILE, then quit
+//   --auto "STEPS"        run short-form steps separated by ';', then quit
+//                         (e.g. "wait 2; press 270 600; hold 5; screenshot out.png; quit")
 //   --stdin-script        run automation steps from standard input
 //   --frames N            stop after N frames
 //   --screenshot PATH     write frame N (default 30) as PNG, then quit
@@ -22,9 +24,16 @@
 // Order at start: SIGINT/SIGTERM handlers, curl's global init, settings into
 // Settings::Global(), graphics component registration, backend (window, or
 // headless with one log line when no display), audio, AppHost, frame pollers
-// (quit signal, HTTP, audio), then `setup`. At the end: quit notifications
-// (AppHost), `teardown`, HTTP shutdown (cancellations delivered), the scene,
-// audio close.
+// (quit signal, HTTP, audio), then `setup`.
+//
+// Pause, resume and quit (window minimised / focus lost / restored / closed,
+// SIGINT or SIGTERM, a script's quit) take one path each:
+//   1. every component, in creation order (AppHost -> World), then
+//   2. the Lifecycle() listeners in ascending order (engine services; the
+//      HTTP client's shutdown sits at kHttpQuitOrder so game saves, at
+//      lower orders, run before cancellations are delivered).
+// Pause reaches the listeners in the same frame the components get it. At
+// the end: quit notifications (1, 2), `teardown`, the scene, audio close.
 
 #include <functional>
 #include <memory>
@@ -35,12 +44,14 @@
 #include "engine/app/EngineBackend.h"
 #include "engine/core/AppHost.h"
 #include "engine/http/HttpClient.h"
+#include "engine/platform/AppLifecycle.h"
 
 namespace tumbla {
 
 struct EngineOptions {
     bool headless = false;
     std::string scriptFile;
+    std::string autoScript;  // --auto: short-form steps separated by ';'
     bool stdinScript = false;
     int frames = 0;  // 0: run until quit
     std::string screenshot;
@@ -48,7 +59,7 @@ struct EngineOptions {
     int height = 960;
     std::vector<std::string> extra;  // arguments the engine does not know
 
-    bool ScriptMode() const { return stdinScript || !scriptFile.empty(); }
+    bool ScriptMode() const { return stdinScript || !scriptFile.empty() || !autoScript.empty(); }
 };
 
 // Nothing (and `error` set) for a flag with a missing or bad value.
@@ -84,6 +95,8 @@ public:
     AppHost& Host() { return *host; }
     EngineBackend& Backend() { return *backend; }
     HttpClient& Http() { return *http; }
+    AppLifecycle& Lifecycle() { return lifecycle; }
+    static constexpr int kHttpQuitOrder = 1000;
     const EngineOptions& Options() const { return options; }
     const std::vector<std::string>& ExtraArgs() const { return options.extra; }
 
@@ -97,6 +110,7 @@ private:
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<AppHost> host;
     EngineBackend* backend = nullptr;  // owned by the host
+    AppLifecycle lifecycle;
     EngineApp* previous = nullptr;
 };
 

@@ -44,10 +44,13 @@ void MeshRenderer::ReadFields(const nlohmann::json& f, const TemplateContext&) {
     if (!atlas.empty() && !sprite.empty()) {
         if (SpritePtr s = GraphicsAssets::FindSprite(atlas, sprite); s && s->texture && s->texture->width > 0) {
             // The sprite's rect becomes the [0,1] window the mesh's uvs map to.
+            // Material offsets are in v-up texture space, so the window's
+            // offset is measured from the page's bottom edge.
             glm::vec2 page(static_cast<float>(s->texture->width), static_cast<float>(s->texture->height));
-            glm::vec2 windowMin = glm::vec2(static_cast<float>(s->rect.x), static_cast<float>(s->rect.y)) / page;
             glm::vec2 windowSize =
                 glm::vec2(static_cast<float>(s->rect.width), static_cast<float>(s->rect.height)) / page;
+            glm::vec2 windowMin{static_cast<float>(s->rect.x) / page.x,
+                                1.0f - static_cast<float>(s->rect.y + s->rect.height) / page.y};
             material.texture = s->texture;
             material.textureScale = scale * windowSize;
             material.textureOffset = windowMin + offset * windowSize;

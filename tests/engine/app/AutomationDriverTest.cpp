@@ -187,10 +187,40 @@ TEST_F(Driver, DumpCollectsTheEngineStateAndTheRegisteredProviders) {
     EXPECT_FALSE(Run(R"({"op":"dump"})")["state"].contains("game"));
 }
 
-TEST_F(Driver, ScreenshotWithoutAWindowIsAnErrorResult) {
-    nlohmann::json r = Run(R"({"op":"screenshot","path":"x.png"})");
-    EXPECT_FALSE(r["ok"].get<bool>());
-    EXPECT_NE(r["error"].get<std::string>().find("window"), std::string::npos);
+TEST_F(Driver, ScreenshotWithoutAWindowIsSkippedWithALogLine) {
+    test::LogCapture log;
+    int64_t frame = host->GetWorld().time.frameCount;
+    nlohmann::json r = Run("screenshot x.png");
+    EXPECT_TRUE(r["ok"].get<bool>()) << r.dump();
+    EXPECT_TRUE(r["skipped"].get<bool>());
+    EXPECT_EQ(host->GetWorld().time.frameCount, frame);
+    EXPECT_TRUE(log.Contains("screenshot x.png skipped"));
+}
+
+TEST_F(Driver, DownHoldMoveUpWalkThePointerThroughItsStates) {
+    EXPECT_TRUE(Run("press 100 160")["ok"].get<bool>());
+    EXPECT_TRUE(Run("hold 0.1")["ok"].get<bool>());
+    EXPECT_TRUE(Run("move 120 200")["ok"].get<bool>());
+    nlohmann::json up = Run("up");
+    EXPECT_TRUE(up["ok"].get<bool>()) << up.dump();
+    Run("frames 1");
+    ASSERT_EQ(seen.size(), 10u);  // down, 6 held, move, up, idle
+    EXPECT_TRUE(seen[0].down);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_TRUE(seen[i].held) << i;
+        EXPECT_EQ(seen[i].down, i == 0) << i;
+        EXPECT_FALSE(seen[i].up) << i;
+    }
+    EXPECT_EQ(seen[6].position, glm::vec2(100, 800));
+    EXPECT_EQ(seen[7].position, glm::vec2(120, 760));
+    EXPECT_TRUE(seen[8].up);  // released where it was last moved to
+    EXPECT_FALSE(seen[8].held);
+    EXPECT_EQ(seen[8].position, glm::vec2(120, 760));
+    EXPECT_FALSE(seen[9].up || seen[9].held || seen[9].down);
+
+    nlohmann::json again = Run("up");
+    EXPECT_FALSE(again["ok"].get<bool>());  // nothing is down
+    EXPECT_NE(again["error"].get<std::string>().find("not down"), std::string::npos);
 }
 
 TEST_F(Driver, AStreamPrintsOneResultPerStepAndStopsAtQuit) {

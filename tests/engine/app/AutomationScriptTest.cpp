@@ -22,6 +22,26 @@ TEST(AutomationScript, ParsesEveryStepKind) {
         {R"({"op":"screenshot","path":"out.png"})", StepOp::Screenshot},
         {R"(  {"op":"dump"}  )", StepOp::Dump},
         {R"({"op":"quit"})", StepOp::Quit},
+        {R"({"op":"down","x":1,"y":2})", StepOp::Down},
+        {R"({"op":"up"})", StepOp::Up},
+        {R"({"op":"hold","seconds":2})", StepOp::Hold},
+        // The short form.
+        {"wait 2", StepOp::Wait},
+        {"frames 3", StepOp::Frames},
+        {"tap 270 600", StepOp::Tap},
+        {"press 270 600", StepOp::Down},
+        {"down 1 2", StepOp::Down},
+        {"hold 5", StepOp::Hold},
+        {"hold 1 2 0.5", StepOp::Hold},
+        {"release", StepOp::Up},
+        {"up 3 4", StepOp::Up},
+        {"move 1.5 2", StepOp::Move},
+        {"key escape", StepOp::Key},
+        {"text two words", StepOp::Text},
+        {"click Canvas/Panel/Button", StepOp::Click},
+        {"  screenshot out dir/shot.png ", StepOp::Screenshot},
+        {"dump", StepOp::Dump},
+        {"quit", StepOp::Quit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -35,6 +55,24 @@ TEST(AutomationScript, ParsesEveryStepKind) {
     EXPECT_EQ(hold.step->pointer, 7);
     EXPECT_EQ(ParseAutomationLine(R"({"op":"key","key":"enter"})").step->key, Key::Enter);
     EXPECT_EQ(ParseAutomationLine(R"({"op":"click","path":"A/B"})").step->text, "A/B");
+
+    // The short form carries the same values as the long one.
+    StepParse shortHold = ParseAutomationLine("hold 1 2 0.25");
+    EXPECT_EQ(shortHold.step->point, glm::vec2(1, 2));
+    EXPECT_TRUE(shortHold.step->hasPoint);
+    EXPECT_EQ(shortHold.step->seconds, 0.25);
+    StepParse keepHeld = ParseAutomationLine("hold 5");
+    EXPECT_FALSE(keepHeld.step->hasPoint);
+    EXPECT_EQ(keepHeld.step->seconds, 5.0);
+    EXPECT_FALSE(ParseAutomationLine("up").step->hasPoint);
+    EXPECT_EQ(ParseAutomationLine("text two  words ").step->text, "two  words");
+    EXPECT_EQ(ParseAutomationLine("screenshot out dir/shot.png").step->text, "out dir/shot.png");
+    EXPECT_EQ(ParseAutomationLine("frames 3").step->count, 3);
+}
+
+TEST(AutomationScript, ShortScriptSplitsOnSemicolons) {
+    EXPECT_EQ(SplitShortScript("wait 2; press 270 600;hold 5;; quit"), "wait 2\n press 270 600\nhold 5\n\n quit\n");
+    EXPECT_EQ(SplitShortScript(""), "\n");
 }
 
 TEST(AutomationScript, SkipsBlankAndCommentLines) {
@@ -75,6 +113,17 @@ TEST(AutomationScript, BadLinesGiveAnErrorNotAStep) {
         {R"({"op":"click","path":""})", "empty"},
         {R"({"op":"screenshot"})", "path"},
         {R"({"op":"dump","a":[[[[[[[[[[1]]]]]]]]]]})", "not JSON"},  // nesting limit
+        {R"({"op":"hold","x":1,"seconds":1})", "\"y\""},
+        {"jump 3", "unknown op"},
+        {"wait", "seconds"},
+        {"wait soon", "seconds"},
+        {"frames 1.5", "count"},
+        {"tap 1", "\"y\""},
+        {"tap 1 2 3", "too many"},
+        {"hold 1 2", "seconds"},  // a point but no time
+        {"key f13", "unknown key"},
+        {"screenshot", "path"},
+        {"quit now", "too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

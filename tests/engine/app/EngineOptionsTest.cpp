@@ -21,13 +21,18 @@ TEST(EngineOptions, ParsesTheEngineFlagsAndLeavesTheRestToTheGame) {
     std::optional<EngineOptions> shot = ParseEngineOptions({"--screenshot", "a.png"}, &error);
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(shot->frames, 30);  // a screenshot without --frames takes frame 30
+
+    std::optional<EngineOptions> automated = ParseEngineOptions({"--auto", "wait 1; quit"}, &error);
+    ASSERT_TRUE(automated.has_value()) << error;
+    EXPECT_EQ(automated->autoScript, "wait 1; quit");
+    EXPECT_TRUE(automated->ScriptMode());
 }
 
 TEST(EngineOptions, RefusesMissingOrBadValues) {
     const std::vector<std::vector<std::string>> cases = {
         {"--script"},          {"--frames"},          {"--frames", "0"},         {"--frames", "ten"},
         {"--frames", "5x"},    {"--size", "300"},     {"--size", "0x10"},        {"--screenshot"},
-        {"--script", "a", "--stdin-script"},
+        {"--script", "a", "--stdin-script"}, {"--auto"}, {"--auto", "quit", "--script", "a"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

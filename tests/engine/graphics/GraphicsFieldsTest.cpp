@@ -66,6 +66,24 @@ TEST(GraphicsFields, MeshRendererReadsMeshAndMaterialAndKeepsDefaultsForBadValue
     // The sprite's rect is the texture window inside the atlas page.
     EXPECT_LT(good->material.textureScale.x, 1.0f);
     EXPECT_NEAR(good->material.textureScale.x * good->material.texture->width, 64.0f, 1e-3f);
+    {
+        // Mesh uv corners land on the sprite's corners in the page, as the
+        // renderer maps them (offset and scale in v-up texture space; page
+        // rows top first).
+        SpritePtr sprite = GraphicsAssets::FindSprite("SpriteAtlas/UIAtlas", "icn_token");
+        ASSERT_NE(sprite, nullptr);
+        const Material& m = good->material;
+        glm::vec2 page(m.texture->width, m.texture->height);
+        auto pagePixel = [&](glm::vec2 uv) {
+            return glm::vec2(uv.x * m.textureScale.x + m.textureOffset.x,
+                             1.0f - m.textureOffset.y - uv.y * m.textureScale.y) * page;
+        };
+        glm::vec2 topLeft = pagePixel({0, 1}), bottomRight = pagePixel({1, 0});
+        EXPECT_NEAR(topLeft.x, sprite->rect.x, 1e-2f);
+        EXPECT_NEAR(topLeft.y, sprite->rect.y, 1e-2f);
+        EXPECT_NEAR(bottomRight.x, sprite->rect.x + sprite->rect.width, 1e-2f);
+        EXPECT_NEAR(bottomRight.y, sprite->rect.y + sprite->rect.height, 1e-2f);
+    }
 
     MeshRenderer* bad = world.Find("Bad")->GetComponent<MeshRenderer>();
     EXPECT_EQ(bad->mesh, builtin_mesh::Box);
