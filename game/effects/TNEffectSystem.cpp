@@ -36,6 +36,14 @@ TNEffect* TNEffectSystem::Take(const std::string& poolName, Transform& parent) {
     effect->poolName = poolName;
     obj->transform.SetParent(&parent, ParentMode::KeepLocalPose);
     obj->transform.ResetLocal();
+    if (!obj->ActiveInHierarchy()) {
+        // An effect under a hidden parent would never count down and never
+        // come back to its pool.
+        EngineLog::Write(LogSeverity::Warning, "[TNEffectSystem] '" + poolName + "' not played: '" +
+                                                   parent.Owner().name + "' is inactive");
+        ObjectPoolManager::RecycleObj(poolName, obj);
+        return nullptr;
+    }
     return effect;
 }
 

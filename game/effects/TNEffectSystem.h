@@ -26,7 +26,8 @@ public:
     // identity rotation and scale 1, playing. nullptr when the template is
     // missing or has no TNEffect (logged; the object goes back to its pool).
     TNEffect* PlayEffect(const std::string& poolName, glm::vec3 posWorld);
-    // The same under `container`, at its local origin.
+    // The same under `container`, at its local origin. An inactive container
+    // plays nothing (logged): the effect could never finish there.
     TNEffect* PlayEffect(const std::string& poolName, Transform& container);
 
     // Plays a new effect unless `maxNum` effects of that name already stand

@@ -135,7 +135,7 @@ TEST_F(EffectsTest, DeInitRecyclesEveryEffectOnceAndTheirTimersDoNotFireLater) {
     EXPECT_FALSE(log.Contains("already in pool"));
 }
 
-TEST_F(EffectsTest, MissingTemplateOrMissingTNEffectPlaysNothing) {
+TEST_F(EffectsTest, MissingTemplateMissingTNEffectOrHiddenParentPlaysNothing) {
     log.Expect("no template at 'effect/nothing'");
     EXPECT_EQ(system->PlayEffect("nothing", {0.0f, 0.0f, 0.0f}), nullptr);
     const size_t before = Parked("plain");
@@ -143,6 +143,13 @@ TEST_F(EffectsTest, MissingTemplateOrMissingTNEffectPlaysNothing) {
     EXPECT_TRUE(log.Contains("has no TNEffect"));
     EXPECT_EQ(system->OwnerTransform().ChildCount(), 0);
     EXPECT_EQ(Parked("plain"), before == 0 ? ObjectPoolManager::kInitialPoolSize : before);
+
+    GameObject& hidden = world().CreateObject("HiddenPanel");
+    hidden.SetActive(false);
+    const size_t sparks = Parked("spark");
+    EXPECT_EQ(system->PlayEffect("spark", hidden.transform), nullptr);
+    EXPECT_EQ(hidden.transform.ChildCount(), 0);
+    EXPECT_EQ(Parked("spark"), sparks == 0 ? ObjectPoolManager::kInitialPoolSize : sparks);
 }
 
 TEST_F(EffectsTest, GroupAtAPositionRestartsTheFirstOnceFull) {
