@@ -64,6 +64,7 @@ void MeshRenderer::ReadFields(const nlohmann::json& f, const TemplateContext&) {
     fields::ReadFloat(f, "specular", material.specular, what);
     fields::ReadBool(f, "unlit", material.unlit, what);
     fields::ReadBool(f, "transparent", forceTransparent, what);
+    sorting.Read(f, what);
 }
 
 }  // namespace tumbla

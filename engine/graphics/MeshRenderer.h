@@ -10,12 +10,14 @@
 // (resource path of a loose picture) or "atlas" + "sprite" (a sprite of an
 // atlas; its rect becomes the texture window), "textureOffset",
 // "textureScale" (applied inside that window), "emissive" ([r,g,b]),
-// "specular" (0-1), "unlit", "transparent".
+// "specular" (0-1), "unlit", "transparent", "sortingLayer", "sortingOrder"
+// (RendererSorting.h).
 
 #include <optional>
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/graphics/RendererSorting.h"
 #include "engine/render/RenderFrame.h"
 
 namespace tumbla {
@@ -25,6 +27,7 @@ public:
     MeshId mesh = builtin_mesh::Box;
     Material material;
     bool forceTransparent = false;
+    RendererSorting sorting;
 
     bool IsTransparent() const { return forceTransparent || material.color.a < 1.0f; }
 

@@ -11,7 +11,12 @@
 namespace tumbla {
 
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Component(other), def(other.def), playOnAwake(other.playOnAwake), blend(other.blend), sprite(other.sprite) {}
+    : Component(other),
+      def(other.def),
+      playOnAwake(other.playOnAwake),
+      blend(other.blend),
+      sprite(other.sprite),
+      sorting(other.sorting) {}
 
 ParticleEmitter& ParticleSystem::Emitter() {
     if (!emitter) emitter = std::make_unique<ParticleEmitter>(def);
@@ -34,6 +39,12 @@ void ParticleSystem::Clear() {
 }
 void ParticleSystem::Emit(int count) {
     Emitter().Emit(count);
+}
+void ParticleSystem::SetDef(const ParticleSystemDef& value) {
+    const bool wasPlaying = IsPlaying();
+    def = value;
+    emitter.reset();
+    if (wasPlaying) Play();
 }
 
 void ParticleSystem::Awake() {
@@ -79,6 +90,7 @@ void ParticleSystem::ReadFields(const nlohmann::json& f, const TemplateContext&)
     }
     if (def.maxParticles < 0) def.maxParticles = 0;
     fields::ReadBool(f, "playOnAwake", playOnAwake, what);
+    sorting.Read(f, what);
     std::string blendName = "alpha";
     fields::ReadString(f, "blend", blendName, what);
     blend = blendName == "additive" ? BlendMode::Additive : BlendMode::Alpha;

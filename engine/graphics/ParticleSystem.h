@@ -8,11 +8,13 @@
 // "direction", "gravity", "startSize", "endSize", "startColor", "endColor",
 // "emissionRate", "bursts": [{"time": s, "count": n}], "maxParticles",
 // "seed", "playOnAwake" (default true), "blend": "alpha" | "additive",
-// "atlas" + "sprite" or "texture" (empty: a soft dot).
+// "atlas" + "sprite" or "texture" (empty: a soft dot), "sortingLayer",
+// "sortingOrder" (RendererSorting.h).
 
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/graphics/RendererSorting.h"
 #include "engine/render/Particles.h"
 #include "engine/render/RenderFrame.h"
 
@@ -27,11 +29,16 @@ public:
     bool playOnAwake = true;
     BlendMode blend = BlendMode::Alpha;
     SpriteRef sprite;
+    RendererSorting sorting;
 
     void Play();
     void Stop();
     void Clear();
     void Emit(int count);
+    // Replaces the definition and rebuilds the simulation from it: live
+    // particles go, and a playing system starts its cycle again. (Changing
+    // `def` alone does not reach a simulation that already runs.)
+    void SetDef(const ParticleSystemDef& value);
     bool IsPlaying() const { return emitter && emitter->IsPlaying(); }
     bool IsAlive() const { return emitter && emitter->IsAlive(); }
     int ParticleCount() const { return emitter ? static_cast<int>(emitter->Particles().size()) : 0; }

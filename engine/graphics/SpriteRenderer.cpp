@@ -43,6 +43,7 @@ void SpriteRenderer::ReadFields(const nlohmann::json& f, const TemplateContext&)
     fields::ReadColor(f, "color", color, what);
     fields::ReadBool(f, "billboard", billboard, what);
     fields::ReadFloat(f, "pixelsPerUnit", pixelsPerUnit, what);
+    sorting.Read(f, what);
 }
 
 }  // namespace tumbla

@@ -8,12 +8,14 @@
 // scale of the transform.
 //
 // Fields: "atlas" + "sprite" (an atlas sprite) or "texture" (a loose picture,
-// the whole image), "color", "billboard", "pixelsPerUnit" (default 100).
+// the whole image), "color", "billboard", "pixelsPerUnit" (default 100),
+// "sortingLayer", "sortingOrder" (RendererSorting.h).
 
 #include <glm/mat4x4.hpp>
 
 #include "engine/assets/Sprite.h"
 #include "engine/core/Component.h"
+#include "engine/graphics/RendererSorting.h"
 #include "engine/render/RenderFrame.h"
 
 namespace tumbla {
@@ -24,6 +26,7 @@ public:
     glm::vec2 pivot{0.5f};
     glm::vec4 color{1.0f};
     bool billboard = false;
+    RendererSorting sorting;
     float pixelsPerUnit = 100.0f;
 
     void SetSprite(const Sprite& atlasSprite);
