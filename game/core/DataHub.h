@@ -23,6 +23,7 @@
 #include <typeindex>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Handles.h"
 #include "engine/framework/TypeName.h"
 

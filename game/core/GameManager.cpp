@@ -55,7 +55,16 @@ void GameManager::RestoreLoggingForTests() {
 void GameManager::InitLanguage() {
     ILanguageStartup& language = GameSeams::Language();
     language.InitLanguage();
-    StartRoutine(language.LoadLanguageConfig());
+    // Routines start once the component is enabled, which the engine does
+    // right after Awake; OnEnable starts this one.
+    pendingLanguageLoad = language.LoadLanguageConfig();
+}
+
+void GameManager::OnEnable() {
+    if (!pendingLanguageLoad) return;
+    Routine load = std::move(*pendingLanguageLoad);
+    pendingLanguageLoad.reset();
+    StartRoutine(std::move(load));
 }
 
 void GameManager::Start() {

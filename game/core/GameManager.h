@@ -9,7 +9,9 @@
 //   2. logging: engine console off, game log level Assert (unless the
 //      installed startup says otherwise, as tests do);
 //   3. the player store opens and the launch is stamped (IGameStartup::InitConfig);
-//   4. the language starts loading in a routine on this object;
+//   4. the language is chosen and its loading routine made; the routine
+//      starts on this object in OnEnable, which the engine runs right after
+//      Awake (a routine cannot start on a component not yet enabled);
 //   5. the crash reporter is installed.
 // Start step: screen settings, GlobalData::country from the account, the
 // outside services, the A/B report (hostless task) and the push binding
@@ -21,10 +23,12 @@
 // The steps reach other subsystems through GameSeams (GameSeams.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/base/EngineLog.h"
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "game/core/GameSeams.h"
 
 namespace tumbla {
@@ -41,6 +45,7 @@ public:
     int32_t statusReqServerTime = 0;
 
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void Update() override;
     void OnApplicationPause(bool paused) override;
@@ -63,6 +68,8 @@ private:
     void InitLog();
     void InitLanguage();
     void StartDeferredReports();
+
+    std::optional<Routine> pendingLanguageLoad;  // made in Awake, started in OnEnable
 };
 
 }  // namespace tumbla

@@ -32,6 +32,7 @@ void RunableTask::ExecuteInternal() {
     {
         std::lock_guard lock(mutex);
         threadRunning = true;
+        returnClaimed = false;
         thisRun = ++runId;
     }
     std::shared_ptr<RunableTask> self = shared_from_this();
@@ -45,15 +46,23 @@ void RunableTask::Work(std::shared_ptr<RunableTask> self, uint64_t thisRun) {
     }
     if (!cancelRequested) Do();
     if (!cancelRequested) Finish();
-    const bool canceled = status() == TaskStatus::Canceled;
+    bool returnHere = false;
+    {
+        // A cancel that found this thread running left the return to us.
+        std::lock_guard lock(mutex);
+        if (runId == thisRun) {
+            returnHere = status() == TaskStatus::Canceled && !returnClaimed;
+            if (returnHere) returnClaimed = true;
+        }
+    }
+    // Back in the pool before WaitForExit wakes, so a waiter sees it there.
+    if (returnHere) ReturnToPool();
     {
         // After a finish the task may already serve a new use with a thread of its own.
         std::lock_guard lock(mutex);
         if (runId == thisRun) threadRunning = false;
     }
     exited.notify_all();
-    // Cancel left the return to the pool to us: the work is over now.
-    if (canceled) ReturnToPool();
     self.reset();
 }
 
@@ -61,12 +70,15 @@ void RunableTask::DoCancel() {
     cancelRequested = true;
     wake.notify_all();
     Run(onCancel);
-    bool running;
+    // Exactly one side returns the task: this one when the thread has ended,
+    // else the thread when it does.
+    bool returnHere;
     {
         std::lock_guard lock(mutex);
-        running = threadRunning;
+        returnHere = !threadRunning && !returnClaimed;
+        if (returnHere) returnClaimed = true;
     }
-    if (!running) ReturnToPool();
+    if (returnHere) ReturnToPool();
 }
 
 bool RunableTask::WaitForExit(std::chrono::milliseconds timeout) {

@@ -57,6 +57,7 @@ private:
     std::condition_variable wake;     // ends the delay early on cancel
     std::condition_variable exited;   // the thread is done
     bool threadRunning = false;       // guarded by mutex
+    bool returnClaimed = false;       // guarded by mutex; a cancelled run returns to the pool once
     uint64_t runId = 0;               // guarded by mutex; one per Execute
     std::atomic<bool> cancelRequested{false};
 };
