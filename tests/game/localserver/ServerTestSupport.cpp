@@ -1,0 +1,77 @@
+#include "ServerTestSupport.h"
+
+#include "game/core/EventCenter.h"
+#include "game/core/GameClock.h"
+#include "game/core/GameRandom.h"
+#include "game/core/TimerManager.h"
+#include "game/localserver/BehaviourUtil.h"
+#include "game/localserver/NetTimeUtil.h"
+#include "game/localserver/OnlineGameConfigSource.h"
+#include "game/localserver/RandomHelper.h"
+#include "game/localserver/RealtimeClock.h"
+#include "game/localserver/ServerTimeUtil.h"
+#include "game/localserver/ShadowServerData.h"
+#include "game/localserver/SlotsManager.h"
+#include "game/state/ConfigSystem.h"
+#include "game/state/TimeDownUitl.h"
+#include "game/state/UserData.h"
+
+namespace tumbla::test {
+
+const char* const kTestGameConfig = R"({"ab_test":[],"default_result":[
+    {"name":"roulette","value":[7,4,0,1]},
+    {"name":"slots","value":[4,3,0,6]}]})";
+
+namespace {
+void ResetAll() {
+    ShadowServerData::ResetForTests();
+    ShadowServer::BehaviourUtil::ResetForTests();
+    ShadowServer::NetTimeUtil::ResetForTests();
+    ShadowServer::RealtimeClock::ResetForTests();
+    ShadowServer::RandomHelper::ResetForTests();
+    ShadowServer::SlotsManager::ResetForTests();
+    ShadowServer::OnlineGameConfigSource::ResetForTests();
+    ServerTimeUtil::ResetForTests();
+    ServerBackends::ResetForTests();
+    UserData::ResetForTests();
+    ConfigSystem::ResetForTests();
+    TimerManager::ResetForTests();
+    EventCenter::ResetForTests();
+    GameClock::ResetForTests();
+    TimeDownUitl::ResetForTests();
+    GameRandom::Seed(12345);
+}
+}  // namespace
+
+DateTime ServerTest::Start() {
+    return DateTime(2026, 12, 23, 12, 0, 0, 0, DateTimeKind::Local);
+}
+
+void ServerTest::SetUp() {
+    ResetAll();
+    ShadowServer::RealtimeClock::SetSourceForTests([this] { return realtime; });
+    ShadowServer::RandomHelper::SeedForTests(20261223);
+    ShadowServer::NetTimeUtil::SetNetTimeForTests(Start());
+    GameClock::SetGameTimeForTests(0.0);
+    UseGameConfig(kTestGameConfig);
+    UserData::CounterInfo()->coinLimit = 97.99f;
+    UserData::CounterInfo()->amazionLimit = 48;
+}
+
+void ServerTest::TearDown() {
+    ResetAll();
+}
+
+void ServerTest::SetNow(DateTime t) {
+    ShadowServer::NetTimeUtil::SetNetTimeForTests(t);
+}
+
+void ServerTest::UseGameConfig(const std::string& text) {
+    ShadowServer::OnlineGameConfigSource::SetSource(std::make_shared<ShadowServer::BuiltInOnlineGameConfig>(text));
+}
+
+void ServerTest::Tick(float dt) {
+    TimerManager::OnUpdate(dt);
+}
+
+}  // namespace tumbla::test
