@@ -19,6 +19,12 @@
 namespace tumbla {
 namespace {
 
+std::string LowerName(ABTestType type) {
+    std::string name(ABTestTypeName(type));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
 // The engine console as it was before the creation step silenced it.
 std::optional<EngineLog::Sink>& SavedSink() {
     static std::optional<EngineLog::Sink> sink;
@@ -98,8 +104,7 @@ void GameManager::ReportPushSubscription() {
 }
 
 std::string GameManager::ABTestEventName(ABTestType type, ABTestState state) {
-    std::string name(ABTestTypeName(type));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string name = LowerName(type);
     std::string stripped;
     for (size_t i = 0; i < name.size();) {
         if (name.compare(i, 2, "ab") == 0) {
@@ -113,8 +118,7 @@ std::string GameManager::ABTestEventName(ABTestType type, ABTestState state) {
 
 void GameManager::InitABTest() {
     for (ABTestType type : {ABTestType::AB_PHYSICAL_AD_LIMIT, ABTestType::AB_BALLOON}) {
-        std::string name(ABTestTypeName(type));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string name = LowerName(type);
         const ABTestState state = GameSeams::ABTestInfo().GetABTestState(type);
         const std::string stateName(ABTestStateName(state));
         GameSeams::Analytics().LogEvent(ABTestEventName(type, state));
