@@ -5,6 +5,7 @@
 #include "game/core/DataHub.h"
 #include "game/core/GameManager.h"
 #include "game/foundation/Log.h"
+#include "game/localserver/CashServerHelper.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -14,6 +15,11 @@ std::weak_ptr<GameStartup>& Installed() {
     static std::weak_ptr<GameStartup> installed;
     return installed;
 }
+
+// The push binding goes to the game backend; its answer is ignored.
+struct CashServerSeam final : ICashServerHelper {
+    void BindOneSignal(const std::string& userId) override { CashServerHelper::BindOneSignal(userId, nullptr); }
+};
 
 }  // namespace
 
@@ -34,6 +40,7 @@ GameManager* GameBoot::Start(World& world, GameBootDef def) {
     auto startup = std::make_shared<GameStartup>(world, std::move(startupDef));
     Installed() = startup;
     GameSeams::Current().startup = std::move(startup);
+    GameSeams::Current().cashServer = std::make_shared<CashServerSeam>();
 
     GameObject& root = world.CreateObject("GameManager");
     return &root.AddComponent<GameManager>();

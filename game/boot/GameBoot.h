@@ -5,8 +5,10 @@
 //   GameBoot::Start(host.GetWorld());
 //   return host.Run();
 //
-// Start installs the game's start-up steps (GameStartup) into GameSeams and
-// creates the root object "GameManager", whose creation step runs at once
+// Start installs the game's start-up steps (GameStartup) and the push
+// binding through CashServerHelper into GameSeams (the A/B groups, analytics
+// and language seams keep their defaults until their subsystems install
+// theirs) and creates the root object "GameManager", whose creation step runs at once
 // (the player store is open when Start returns); its start step runs at the
 // first frame. The object survives scene loads; the first scene is loaded
 // after Start by whoever owns the screens. One boot per process (tests:

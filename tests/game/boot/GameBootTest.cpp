@@ -86,6 +86,12 @@ TEST_F(GameBootTest, EachStartUpOpensTheStoreCountsOneLaunchAndRecordsTheVersion
     EXPECT_TRUE(logs.Contains("lastVersion: 2.0.0, currentVersion: 2.1.0"));
 }
 
+TEST_F(GameBootTest, WithoutAGameBackendThePushBindingIsQuietlyDropped) {
+    ASSERT_NE(Boot(), nullptr);
+    host->StepFor(6.0);
+    EXPECT_FALSE(GameBoot::Startup()->Push().GetPermissionSubscriptionState().userId.empty());
+}
+
 TEST_F(GameBootTest, TheBuildVersionIsTheDefault) {
     GameBootDef def;
     EXPECT_EQ(VersionInfo::VersionCompare(def.versionName, "0.0.0"), 1);
