@@ -1,8 +1,9 @@
 #include "game/core/GameClock.h"
 
 #include <chrono>
-#include <ctime>
 #include <optional>
+
+#include "engine/base/DateTime.h"
 
 namespace tumbla {
 namespace {
@@ -24,36 +25,16 @@ const std::chrono::steady_clock::time_point& LaunchTime() {
     return launch;
 }
 
-int64_t SystemUtcTicks() {
-    using namespace std::chrono;
-    const auto sinceEpoch = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    return GameClock::UnixEpochTicks + sinceEpoch * 10;
-}
-
-// Days from 1970-01-01 to a civil date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 }  // namespace
 
 int64_t GameClock::UtcNowTicks() {
     if (State().fixedNow) return *State().fixedNow;
-    return SystemUtcTicks();
+    return DateTime::UtcNow().Ticks();
 }
 
 int64_t GameClock::NowTicks() {
     if (State().fixedNow) return *State().fixedNow;
-    const int64_t utc = SystemUtcTicks();
-    const std::time_t secs = static_cast<std::time_t>((utc - UnixEpochTicks) / TicksPerSecond);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    return utc + static_cast<int64_t>(local.tm_gmtoff) * TicksPerSecond;
+    return DateTime::Now().Ticks();
 }
 
 int64_t GameClock::ServerNowTicks() {
@@ -85,8 +66,8 @@ void GameClock::ResetForTests() {
 }
 
 int64_t GameClock::FromCivil(int year, int month, int day, int hour, int minute, int second) {
-    const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return UnixEpochTicks + (days * 86'400 + hour * 3600 + minute * 60 + second) * TicksPerSecond;
+    // Invalid fields are logged by DateTime and give year 1.
+    return DateTime(year, month, day, hour, minute, second).Ticks();
 }
 
 }  // namespace tumbla

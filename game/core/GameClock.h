@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/base/DateTime.h"
+
 namespace tumbla {
 
 class GameClock {
 public:
-    static constexpr int64_t TicksPerSecond = 10'000'000;
-    static constexpr int64_t TicksPerDay = 86'400 * TicksPerSecond;
-    static constexpr int64_t UnixEpochTicks = 621'355'968'000'000'000;
+    static constexpr int64_t TicksPerSecond = TimeSpan::TicksPerSecond;
+    static constexpr int64_t TicksPerDay = TimeSpan::TicksPerDay;
+    static constexpr int64_t UnixEpochTicks = DateTime::UnixEpochTicks;
 
     // Local wall-clock time now.
     static int64_t NowTicks();
@@ -39,7 +41,8 @@ public:
 
     // Midnight of the date of `ticks`.
     static constexpr int64_t DateOf(int64_t ticks) { return ticks - ticks % TicksPerDay; }
-    // Ticks of a civil date and time (proleptic Gregorian, no time zone applied).
+    // Ticks of a civil date and time (proleptic Gregorian, no time zone applied);
+    // year 1 (logged) for fields that make no date.
     static int64_t FromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 };
 

@@ -4,12 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <vector>
 
-#include <fmt/format.h>
 
-#include "game/core/CoreLog.h"
+#include "game/foundation/Log.h"
+#include "services/sdk/SdkFiles.h"
 
 namespace tumbla {
 namespace {
@@ -25,13 +24,7 @@ std::string ReadAddress(const std::filesystem::path& iface) {
 }  // namespace
 
 std::string Account::NewUuid() {
-    static std::mt19937_64 gen{std::random_device{}()};
-    std::uniform_int_distribution<uint64_t> dist;
-    uint64_t hi = dist(gen), lo = dist(gen);
-    hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
-    lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;  // RFC 4122 variant
-    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF,
-                       lo >> 48, lo & 0xFFFFFFFFFFFFull);
+    return sdkfiles::NewUuidV4();
 }
 
 std::string Account::GetMacAddress() {
@@ -49,7 +42,7 @@ std::string Account::GetMacAddress() {
             if (!result.empty()) break;
         }
     }
-    corelog::Info("[DeviceInfo] mac address: " + result);
+    Log::I("DeviceInfo", "mac address: {0}", result);
     return result;
 }
 
@@ -69,7 +62,7 @@ void Account::RefreshWith(IDeviceInfo& device, std::function<void(std::string)> 
     if (udid.empty()) udid = NewUuid();
     if (mac.empty()) {
         mac = device.MacAddress();
-        corelog::Info("[DeviceInfo] android mac = " + mac);
+        Log::I("DeviceInfo", "android mac = {0}", mac);
         if (mac.empty()) mac = GetMacAddress();
     }
     if (imei.empty()) imei = device.Imei();

@@ -6,7 +6,7 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
 #include "attribute_store.pb.h"
-#include "game/core/CoreLog.h"
+#include "game/foundation/Log.h"
 
 namespace tumbla {
 namespace {
@@ -248,8 +248,7 @@ std::optional<AttrDic> AttributeCodec::Decode(std::string_view payload) {
         if (auto v = FromMsg(value)) {
             dic.emplace(key, std::move(*v));
         } else {
-            corelog::Warning(fmt::format(
-                "[ConfigSystem] attribute {} has a value kind this version does not know; dropped", key));
+            Log::W("ConfigSystem", "attribute {0} has a value kind this version does not know; dropped", key);
         }
     }
     return dic;

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "game/core/CoreLog.h"
+#include "game/foundation/Log.h"
 #include "game/core/GameClock.h"
 #include "game/state/AttributeCodec.h"
 #include "game/state/SaveEnvelope.h"
@@ -38,7 +38,7 @@ StoreLoadResult AttributeFile::Load() {
     const auto bytes = AtomicFile::Read(path, &readError);
     if (!bytes || bytes->empty()) {
         if (!readError.empty())
-            corelog::Warning(fmt::format("[ConfigSystem] cannot read {}: {}", path, readError));
+            Log::W("ConfigSystem", "{0}", fmt::format("cannot read {}: {}", path, readError));
         // Nothing worth keeping as the previous generation: the backup stays as it is.
         mainKnownGood = false;
         result.status = StoreLoadStatus::NewStore;
@@ -70,14 +70,14 @@ StoreLoadResult AttributeFile::Load() {
         if (IoResult r = AtomicFile::Write(path, *backupBytes); r) {
             mainKnownGood = true;
         } else {
-            corelog::Warning(
-                fmt::format("[ConfigSystem] cannot restore {} from its backup: {}", path, r.error));
+            Log::W("ConfigSystem", "{0}", 
+                fmt::format("cannot restore {} from its backup: {}", path, r.error));
         }
     } else {
         result.status = StoreLoadStatus::RecoveredEmpty;
     }
-    corelog::Error(fmt::format(
-        "[ConfigSystem] save file {} is damaged ({}); kept as {}; using {}", path, why,
+    Log::E("ConfigSystem", "{0}", fmt::format(
+        "save file {} is damaged ({}); kept as {}; using {}", path, why,
         result.quarantinedPath.empty() ? "(could not move it)" : result.quarantinedPath,
         result.status == StoreLoadStatus::RecoveredFromBackup ? "the previous save"
                                                               : "an empty store (" + backupWhy + ")"));
@@ -97,7 +97,7 @@ std::string AttributeFile::Quarantine() {
         if (fs::exists(target, ec)) continue;
         fs::rename(path, target, ec);
         if (ec) {
-            corelog::Warning(fmt::format("[ConfigSystem] cannot move {} aside: {}", path, ec.message()));
+            Log::W("ConfigSystem", "{0}", fmt::format("cannot move {} aside: {}", path, ec.message()));
             return "";
         }
         return target;
@@ -123,7 +123,7 @@ void AttributeFile::RotateBackup() {
     // No hard links here: copy instead.
     if (const auto bytes = AtomicFile::Read(path)) {
         if (IoResult r = AtomicFile::Write(BackupPath(), *bytes); !r) {
-            corelog::Warning(fmt::format("[ConfigSystem] cannot keep backup {}: {}", BackupPath(), r.error));
+            Log::W("ConfigSystem", "{0}", fmt::format("cannot keep backup {}: {}", BackupPath(), r.error));
         }
     }
 }
@@ -133,7 +133,7 @@ IoResult AttributeFile::Save(const AttrDic& dic) {
     RotateBackup();
     IoResult r = AtomicFile::Write(path, bytes);
     mainKnownGood = r.ok;
-    if (!r) corelog::Error(fmt::format("[ConfigSystem] cannot save {}: {}", path, r.error));
+    if (!r) Log::E("ConfigSystem", "{0}", fmt::format("cannot save {}: {}", path, r.error));
     return r;
 }
 

@@ -1,6 +1,6 @@
 #include "game/state/CounterInfo.h"
 
-#include "game/core/GameRandom.h"
+#include "engine/base/Random.h"
 
 namespace tumbla {
 
@@ -13,9 +13,9 @@ CounterInfo CounterInfo::Create() {
 
 void CounterInfo::CheckValue() {
     if (coinLimit > 98.0f || coinLimit < 94.0f) {
-        coinLimit = static_cast<float>(GameRandom::Range(9400, 9800)) / 100.0f;
+        coinLimit = static_cast<float>(EngineRandom::Range(9400, 9800)) / 100.0f;
     }
-    if (amazionLimit < 46 || amazionLimit > 48) amazionLimit = GameRandom::Range(46, 49);
+    if (amazionLimit < 46 || amazionLimit > 48) amazionLimit = EngineRandom::Range(46, 49);
 }
 
 void CounterInfo::OnNewDayRefresh() {

@@ -3,7 +3,7 @@
 
 #include <fmt/format.h>
 
-#include "game/core/CoreLog.h"
+#include "game/foundation/Log.h"
 #include "game/core/GameClock.h"
 #include "game/state/UserDataInternal.h"
 
@@ -21,8 +21,7 @@ T& Typed(Attr key, T def) {
     if (std::holds_alternative<std::monostate>(v)) {
         v = std::move(def);  // "nothing" stands for the default
     } else if (!std::holds_alternative<T>(v)) {
-        corelog::Warning(fmt::format(
-            "[UserData] attribute {} holds a value of another kind; reset to its default", AttrKey(key)));
+        Log::W("UserData", "attribute {0} holds a value of another kind; reset to its default", AttrKey(key));
         v = std::move(def);
     }
     return std::get<T>(v);
@@ -67,7 +66,7 @@ void UserData::Open() {
 
 void UserData::CountLaunch() {
     if (S().launchCounted) {
-        corelog::Warning("[UserData] CountLaunch called twice in one run; ignored");
+        Log::W("UserData", "CountLaunch called twice in one run; ignored");
         return;
     }
     S().launchCounted = true;

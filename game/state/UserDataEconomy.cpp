@@ -5,14 +5,14 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Random.h"
 #include "game/core/ConstStr.h"
-#include "game/core/CoreLog.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
 #include "game/core/GameClock.h"
-#include "game/core/GameRandom.h"
 #include "game/core/GameSound.h"
 #include "game/core/TimerManager.h"
+#include "game/foundation/Log.h"
 #include "game/state/UserData.h"
 #include "game/state/UserDataInternal.h"
 
@@ -131,7 +131,7 @@ int32_t UserData::FruitCollectTypeCount() {
 void UserData::AddFruit(int32_t idx) {
     auto fruit = Fruit();
     if (idx < 0 || idx >= static_cast<int32_t>(fruit->size())) {
-        corelog::Warning(fmt::format("[UserData] AddFruit: no fruit kind {}", idx));
+        Log::W("UserData", "{0}", fmt::format("AddFruit: no fruit kind {}", idx));
         return;
     }
     (*fruit)[static_cast<size_t>(idx)] += 1;
@@ -145,7 +145,7 @@ void UserData::FruitResetAll(const std::vector<FruitNum>& nums) {
     for (const FruitNum& f : nums) {
         const int32_t i = f.type - 1;  // types are 1-based
         if (i < 0 || i >= static_cast<int32_t>(fruit->size())) {
-            corelog::Warning(fmt::format("[UserData] FruitResetAll: no fruit type {}", f.type));
+            Log::W("UserData", "{0}", fmt::format("FruitResetAll: no fruit type {}", f.type));
             continue;
         }
         (*fruit)[static_cast<size_t>(i)] = f.num;
@@ -185,7 +185,7 @@ int32_t UserData::PhysicalConsume() {
     if (S().hooks.isFreeTimeRunning && S().hooks.isFreeTimeRunning()) return 0;
     const int32_t count = PhysicalCount();
     if (count <= 0) return -1;
-    int32_t r = GameRandom::Range(0, count);
+    int32_t r = EngineRandom::Range(0, count);
     const auto p = Physical();
     for (int32_t tier = 0; tier < PhysicalSlots; ++tier) {
         const int32_t inSlot = (*p)[static_cast<size_t>(tier)];

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "game/core/CoreLog.h"
+#include "game/foundation/Log.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -54,10 +54,10 @@ void VersionInfo::Refresh(const std::string& newVersionName, int32_t newVersionC
 
 void VersionInfo::OnVersionChange(const std::string& oldVersionName, int32_t /*oldVersionCode*/,
                                   const std::string& newVersionName, int32_t newVersionCode) {
-    corelog::Info("[VersionInfo] lastVersion: " + oldVersionName + ", currentVersion: " + newVersionName);
+    Log::I("VersionInfo", "lastVersion: {0}, currentVersion: {1}", oldVersionName, newVersionName);
     if (VersionCompare(oldVersionName, "1.0.4") < 0 && UserData::Token() > 0) {
         UserData::CounterInfo()->enableFlyBuff = false;
-        corelog::Info("[VersionInfo] 1.0.4之前老版本升级上来的用户，不启动FlyBuff功能");
+        Log::I("VersionInfo", "{0}", "1.0.4之前老版本升级上来的用户，不启动FlyBuff功能");
     }
     versionName = newVersionName;
     versionCode = newVersionCode;

@@ -1,8 +1,8 @@
 #include "ServerTestSupport.h"
 
+#include "engine/base/Random.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GameClock.h"
-#include "game/core/GameRandom.h"
 #include "game/core/TimerManager.h"
 #include "game/localserver/BehaviourUtil.h"
 #include "game/localserver/NetTimeUtil.h"
@@ -39,7 +39,7 @@ void ResetAll() {
     EventCenter::ResetForTests();
     GameClock::ResetForTests();
     TimeDownUitl::ResetForTests();
-    GameRandom::Seed(12345);
+    EngineRandom::InitState(12345);
 }
 }  // namespace
 

@@ -75,7 +75,7 @@ TEST_F(RecordsTest, UpgradesFromBefore104WithTokensLoseTheFlyBuff) {
         EXPECT_EQ(UserData::VersionInfo()->versionName, "1.1.0");
         EXPECT_EQ(UserData::VersionInfo()->versionCode, 11);
     }
-    EXPECT_TRUE(logs.Contains("[VersionInfo] lastVersion: 0.0.0, currentVersion: 1.1.0"));
+    EXPECT_TRUE(logs.Contains("lastVersion: 0.0.0, currentVersion: 1.1.0"));
 }
 
 struct FakeDevice : IDeviceInfo {

@@ -2,7 +2,8 @@
 
 #include "game/core/EventCenter.h"
 #include "game/core/GameClock.h"
-#include "game/core/GameRandom.h"
+#include "engine/base/Random.h"
+#include "game/foundation/Log.h"
 #include "game/core/TimerManager.h"
 #include "game/state/ConfigSystem.h"
 #include "game/state/TimeDownUitl.h"
@@ -18,7 +19,8 @@ void ResetAll() {
     EventCenter::ResetForTests();
     GameClock::ResetForTests();
     TimeDownUitl::ResetForTests();
-    GameRandom::Seed(12345);
+    EngineRandom::InitState(12345);
+    Log::ResetForTests();
 }
 }  // namespace
 
