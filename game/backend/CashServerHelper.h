@@ -7,11 +7,14 @@
 // (setting "crypto.signKey") + the account's user id in decimal + the
 // timestamp. The answer is the envelope {"code","message","data"}.
 //
-// This is the HTTP side of the game's server facade: the routing facade
-// (game/localserver/CashServerHelper.h) decides which requests are local;
-// the remote ones reach this class through RemoteBackendClient (see
-// BackendClients.h). The class lives in its own namespace so the two
-// halves keep the one name without clashing.
+// This is the HTTP side of the game's server facade. The routing facade
+// (game/localserver/CashServerHelper.h) owns the operations and decides
+// which are answered on the device; its remote ones (SaveProgress,
+// BindOneSignal, ChooseFacebookOldRecord, CoverAccount, SendUserComment,
+// CashHistory, BuyToken, BuyTools) reach the wire through
+// RemoteBackendClient (BackendClients.h), which calls Post here. The class
+// lives in its own namespace so the two halves keep the one name without
+// clashing.
 //
 // Log lines name the URL, the plain request JSON, the signature and the
 // user id; the authorization token, the key, the vector and the signing
@@ -22,6 +25,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,8 +35,6 @@
 #include "game/foundation/Log.h"
 #include "game/foundation/TypeExtension.h"
 #include "game/localserver/ResponseData.h"
-#include "game/localserver/ServerRecords.h"
-#include "game/state/Account.h"
 
 namespace tumbla::backend {
 
@@ -91,20 +93,6 @@ public:
         HttpFields Fields() const { return {{"data", data}, {"signature", signature}, {"timestamp", timestamp}}; }
     };
     static SignedForm Sign(const nlohmann::ordered_json& obj, int64_t userId, int64_t unixSeconds);
-
-    // --- Remote operations (paths under URL()) --------------------------------------
-    static void SaveProgress(const std::string& progress, ServerAction<std::string> action);
-    // `user_id` is the push service's subscriber id.
-    static void BindOneSignal(const std::string& user_id, ServerAction<std::string> action);
-    static void ChooseFacebookOldRecord(const FBUserInfo& userInfo, const UserInfoRecord& record,
-                                        ServerAction<OldRecord> action);
-    static void CoverAccount(const std::string& business_id, const std::string& user_id,
-                             ServerAction<OldRecord> action);
-    static void SendUserComment(int32_t rate, const std::string& content, int32_t src_type,
-                                ServerAction<std::string> action);
-    static void CashHistory(int32_t page_index, int32_t page_size, ServerAction<CashApplyHistorys> action);
-    static void BuyToken(int32_t chips, ServerAction<BuyTokenResult> action);
-    static void BuyTools(int32_t chips, ServerAction<BuyToolsResult> action);
 
     // Tests: the 0-99 draw of the latency sample, and the URLs read again.
     static void SetLatencyDrawForTests(std::function<int32_t()> draw);
