@@ -7,6 +7,8 @@
 #include "game/backend/AndroidNative.h"
 #include "game/backend/NativeDeviceInfo.h"
 #include "game/backend/TarnAnalytics.h"
+#include "game/backend/WebWithdrawUtil.h"
+#include "game/localserver/ShadowServerData.h"
 #include "services/device/OsDevice.h"
 
 namespace tumbla::test {
@@ -76,6 +78,23 @@ TEST_F(DeviceBridgeTest, TheAccountSourceAnswersFromTheBridge) {
     EXPECT_FALSE(device.RequestAdvertisingId([](std::string) { FAIL() << "no advertising id on a desktop"; }));
     TarnAnalytics::SetAttributionIdSource([] { return std::string("af-from-service"); });
     EXPECT_EQ(device.AttributionId(), "af-from-service");
+}
+
+}  // namespace
+}  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+class WebWithdrawUtilTest : public BackendTest {};
+
+TEST_F(WebWithdrawUtilTest, TheCashPageCarriesTheLocalServersBalances) {
+    ShadowServerData::SetCoin(1250);  // hundredths of a dollar
+    ShadowServerData::SetToken(500);
+    ShadowServerData::SetAmazonCard(3);
+    EXPECT_EQ(WebWithdrawUtil::PageAddress(),
+              "http://127.0.0.1:48620/cash?useDollar=12.5&useCoin=500&useAmazon=3&needDollar=100&needCoin=1000000"
+              "&needAmazon=50");
 }
 
 }  // namespace
