@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "engine/crypto/Crypto.h"
 #include "game/foundation/Log.h"
 
 namespace tumbla::ShadowServer {
@@ -28,6 +29,10 @@ State& S() {
 
 int32_t RandomHelper::OsSeed() {
     uint32_t bits = 0;
+    if (const auto bytes = Crypto::RandomBytes(sizeof bits); bytes && bytes->size() == sizeof bits) {
+        std::memcpy(&bits, bytes->data(), sizeof bits);
+        return static_cast<int32_t>(bits);
+    }
     if (getrandom(&bits, sizeof bits, 0) == static_cast<ssize_t>(sizeof bits)) {
         return static_cast<int32_t>(bits);
     }

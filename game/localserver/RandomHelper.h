@@ -1,7 +1,7 @@
 #pragma once
 // The local server's one random generator, seeded once per process with 4
-// bytes from the OS's cryptographic source (getrandom(2), else
-// /dev/urandom; the crypto module's CSPRNG will take over when it is merged).
+// bytes from the cryptographic source (OpenSSL's RAND_bytes through
+// Crypto::RandomBytes; getrandom(2) or /dev/urandom when that fails).
 // The draws themselves are not secret; the seed only keeps players apart.
 //
 // Main thread only; the generator is not guarded.

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -40,7 +44,7 @@ public:
             res.set_content("d", "text/plain");
         });
         server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
-            for (int i = 0; i < 300 && !stopping; ++i) std::this_thread::sleep_for(10ms);
+            for (int i = 0; i < 1000 && !stopping; ++i) std::this_thread::sleep_for(10ms);
             res.set_content("late", "text/plain");
         });
         port = server.bind_to_any_port("127.0.0.1");
@@ -62,10 +66,21 @@ private:
 };
 
 // A loopback port with nothing listening: a refused connection.
+// (A port bound and closed again: nothing listens there afterwards.)
 std::string RefusedUrl() {
-    httplib::Server s;
-    const int port = s.bind_to_any_port("127.0.0.1");
-    return "http://127.0.0.1:" + std::to_string(port) + "/";  // closed when `s` goes
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        port = ntohs(addr.sin_port);
+    }
+    if (fd >= 0) ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
 class NetTimeTest : public ServerTest {
@@ -118,6 +133,25 @@ TEST_F(NetTimeTest, NoPageAnswersSoTheDeviceClockIsTaken) {
     Fetch({RefusedUrl(), pages.Url("/noDate"), pages.Url("/badDate"), pages.Url("/hang")}, 0.5);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(NetTimeUtil::Now().Ticks(), device);
+    EXPECT_TRUE(logs.Contains("using the device clock"));
+}
+
+TEST_F(NetTimeTest, APageThatNeverAnswersFailsAfterThreeSeconds) {
+    const NetTimeOptions defaults = NetTimeOptions::FromSettings();
+    EXPECT_EQ(defaults.timeoutSeconds, 3.0);
+    ASSERT_EQ(defaults.sites.size(), 4u);
+    EXPECT_EQ(defaults.sites[0].rfind("http://127.0.0.1:", 0), 0u) << "the stand-in backend's time page first";
+
+    const auto start = std::chrono::steady_clock::now();
+    NetTimeOptions o;
+    o.sites = {pages.Url("/hang")};
+    o.timeoutSeconds = defaults.timeoutSeconds;
+    NetTimeUtil::FetchNetTime(client, o, [this] { ++finished; });
+    Frames([this] { return finished > 0; }, 8.0);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(finished, 1);
+    EXPECT_GE(waited, 2.9);
+    EXPECT_LT(waited, 6.0) << "the page answers after 10 s; the request must give up well before";
     EXPECT_TRUE(logs.Contains("using the device clock"));
 }
 

@@ -287,7 +287,9 @@ TEST_F(ServerOperationsTest, LoginThroughTheFacadeUpdatesThePlayerState) {
     EXPECT_EQ(UserData::TokenMulQueue()->size(), 1000u);
     EXPECT_EQ(UserData::CoinMulQueue()->size(), 1000u);
     for (int32_t tier : *UserData::TokenMulQueue()) ASSERT_TRUE(tier >= 0 && tier <= 6);
-    EXPECT_EQ(UserData::OfflineTime, 2147483647);
+    EXPECT_EQ(UserData::OfflineTime, 10);
+    EXPECT_EQ(UserData::OfflineToken, 0) << "already at 40";
+    EXPECT_EQ(UserData::OfflineChips, 0);
     EXPECT_TRUE(std::filesystem::exists(ConfigSystem::url())) << "the player file is written at once";
 }
 
