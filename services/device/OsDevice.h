@@ -1,0 +1,53 @@
+#pragma once
+// Device facts from the operating system, standing in for the phone's
+// native helpers. Every call reads the system afresh; nothing is cached.
+//
+// - VersionCode: the build's version code (major * 10000 + minor * 100 + patch).
+// - MacAddress: the hardware address ("aa:bb:cc:dd:ee:ff") of the first
+//   interface, in name order, that is not a loopback and has a non-zero
+//   address; "" when none.
+// - DeviceId: 16 lower-case hex digits derived from /etc/machine-id (a hash:
+//   the machine id itself never leaves this file); "" when it is unreadable.
+// - Model: the DMI product name when readable, else the machine type.
+// - NetworkState: 1 when an interface other than a loopback is up and
+//   running with an address, 0 when none is, -1 when the interfaces cannot
+//   be read.
+//
+// Any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tumbla {
+
+class OsDevice {
+public:
+    // One network interface as the OS reports it.
+    struct Interface {
+        std::string name;
+        bool up = false;
+        bool running = false;
+        bool loopback = false;
+        bool hasAddress = false;  // an IPv4 or IPv6 address is assigned
+    };
+
+    static int32_t VersionCode();
+    static std::string MacAddress();
+    static std::string DeviceId();
+    static std::string Model();
+    static int32_t NetworkState();
+
+    // The interfaces from getifaddrs, one entry per name; nothing when
+    // getifaddrs fails.
+    static std::optional<std::vector<Interface>> Interfaces();
+    // The rule NetworkState applies, over a given list (tests).
+    static int32_t NetworkStateOf(const std::vector<Interface>& interfaces);
+
+    // Where the machine id and the interface folder are read from (tests).
+    static void SetPathsForTests(std::string machineIdPath, std::string netClassPath);
+    static void ResetForTests();
+};
+
+}  // namespace tumbla

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "BackendTestSupport.h"
+#include "game/backend/AndroidNative.h"
+#include "game/backend/NativeDeviceInfo.h"
+#include "game/backend/TarnAnalytics.h"
+#include "game/backend/WebWithdrawUtil.h"
+#include "game/localserver/ShadowServerData.h"
+#include "services/device/OsDevice.h"
+
+namespace tumbla::test {
+namespace {
+
+class DeviceBridgeTest : public BackendTest {
+protected:
+    void TearDown() override {
+        OsDevice::ResetForTests();
+        BackendTest::TearDown();
+    }
+    void Write(const std::filesystem::path& path, const std::string& text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+};
+
+TEST_F(DeviceBridgeTest, ANetworkExistsOnlyWhenAnInterfaceOtherThanLoopbackIsUpWithAnAddress) {
+    using I = OsDevice::Interface;
+    struct Case {
+        const char* name;
+        std::vector<I> interfaces;
+        int32_t state;
+    } const cases[] = {
+        {"no interfaces", {}, 0},
+        {"loopback only", {{"lo", true, true, true, true}}, 0},
+        {"cable unplugged", {{"lo", true, true, true, true}, {"eth0", true, false, false, true}}, 0},
+        {"down", {{"eth0", false, false, false, true}}, 0},
+        {"up without an address", {{"wlan0", true, true, false, false}}, 0},
+        {"connected", {{"lo", true, true, true, true}, {"eth0", true, true, false, true}}, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OsDevice::NetworkStateOf(c.interfaces), c.state) << c.name;
+    // This machine has at least a loopback, so the lookup itself works.
+    const int32_t state = AndroidHelper::getNetworkState();
+    EXPECT_TRUE(state == 0 || state == 1);
+    EXPECT_TRUE(OsDevice::Interfaces().has_value());
+}
+
+TEST_F(DeviceBridgeTest, HardwareAddressSkipsLoopbackAndZeroAddressesInNameOrder) {
+    const auto net = dir.Path() / "net";
+    Write(net / "lo" / "address", "00:00:00:00:00:00\n");
+    Write(net / "dummy0" / "address", "00:00:00:00:00:00\n");
+    Write(net / "wlan0" / "address", "aa:bb:cc:dd:ee:02\n");
+    Write(net / "eth0" / "address", "aa:bb:cc:dd:ee:01\n");
+    Write(dir.Path() / "machine-id", "0123456789abcdef0123456789abcdef\n");
+    OsDevice::SetPathsForTests((dir.Path() / "machine-id").string(), net.string());
+    EXPECT_EQ(AndroidNative::GetMacAddress(), "aa:bb:cc:dd:ee:01");
+
+    const std::string id = AndroidNative::GetAndroidId();
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(id, AndroidNative::GetAndroidId()) << "stable";
+    EXPECT_EQ(id.find("0123456789abcdef"), std::string::npos) << "the machine id is not passed on";
+
+    OsDevice::SetPathsForTests((dir.Path() / "none").string(), (dir.Path() / "none").string());
+    EXPECT_EQ(AndroidNative::GetMacAddress(), "");
+    EXPECT_EQ(AndroidNative::GetAndroidId(), "");
+}
+
+TEST_F(DeviceBridgeTest, TheAccountSourceAnswersFromTheBridge) {
+    EXPECT_GT(AndroidNative::GetVersionCode(), 0);
+    EXPECT_EQ(AndroidNative::GetIMEI(), "");
+    EXPECT_EQ(AndroidNative::GetUUID().size(), 36u);
+    EXPECT_NE(AndroidNative::GetUUID(), AndroidNative::GetUUID());
+    NativeDeviceInfo device;
+    EXPECT_EQ(device.MacAddress(), AndroidNative::GetMacAddress());
+    EXPECT_FALSE(device.RequestAdvertisingId([](std::string) { FAIL() << "no advertising id on a desktop"; }));
+    TarnAnalytics::SetAttributionIdSource([] { return std::string("af-from-service"); });
+    EXPECT_EQ(device.AttributionId(), "af-from-service");
+}
+
+}  // namespace
+}  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+class WebWithdrawUtilTest : public BackendTest {};
+
+TEST_F(WebWithdrawUtilTest, TheCashPageCarriesTheLocalServersBalances) {
+    ShadowServerData::SetCoin(1250);  // hundredths of a dollar
+    ShadowServerData::SetToken(500);
+    ShadowServerData::SetAmazonCard(3);
+    EXPECT_EQ(WebWithdrawUtil::PageAddress(),
+              "http://127.0.0.1:48620/cash?useDollar=12.5&useCoin=500&useAmazon=3&needDollar=100&needCoin=1000000"
+              "&needAmazon=50");
+}
+
+}  // namespace
+}  // namespace tumbla::test
