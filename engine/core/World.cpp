@@ -43,6 +43,8 @@ World::~World() {
     batchPending.clear();
     roots.clear();
     slots.clear();
+    // Newest first: a service may use one made before it.
+    while (!services.empty()) services.pop_back();
     if (currentWorld == this) currentWorld = previousWorld;
 }
 

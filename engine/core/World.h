@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -164,6 +165,25 @@ public:
     void RemoveHook(HookId id);
     MainThreadQueue& MainQueue() { return mainQueue; }
     RoutineScheduler& Routines() { return routines; }
+    // One T per world (a module's scene-wide system, e.g. the physics scene),
+    // made with T(World&) on first use. Services die with the world, after
+    // its objects and their components, so a component's destructor may still
+    // reach a service it kept a pointer to.
+    template <class T>
+    T& Service() {
+        if (T* existing = FindService<T>()) return *existing;
+        auto made = std::make_shared<T>(*this);
+        T& ref = *made;
+        services.push_back({&typeid(T), std::move(made)});
+        return ref;
+    }
+    template <class T>
+    T* FindService() const {
+        for (const auto& s : services) {
+            if (*s.first == typeid(T)) return static_cast<T*>(s.second.get());
+        }
+        return nullptr;
+    }
 
     // Internal, used by GameObject/Transform/Component/templates.
     bool Reparent(GameObject& object, GameObject* newParent, ParentMode mode);
@@ -228,6 +248,7 @@ private:
     int nextSceneId = 2;
     std::vector<std::shared_ptr<SceneLoadOperation>> loads;
     std::vector<SceneListener> sceneListeners;
+    std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> services;
 };
 
 }  // namespace tumbla

@@ -72,6 +72,7 @@ struct RigidbodyDef {
     bool continuousCollision = false;  // swept test while moving faster than its own size per step
     bool startAsleep = false;          // Dynamic only: parked until touched or woken
     bool enabled = true;               // a disabled body is not in the simulation at all
+    bool useGravity = true;            // Dynamic only
     uint64_t userValue = 0;            // the owning object; returned in events and ray hits
 };
 
@@ -134,7 +135,8 @@ struct ColliderDef {
 // Two bodies began or stopped touching during the last step. `a` and `b`
 // are ordered by handle index. normal is the world direction that pushes a
 // away from b; point lies on b's surface; impulse is the summed normal
-// impulse of the step (mass * units/s), 0 in exit events.
+// impulse of the step (mass * units/s), 0 in exit events; relativeSpeed is
+// the approach speed along the normal that impulse took away (units/s).
 // Transient: valid until the next Step; handles may be stale by the time
 // they are read if a body was destroyed while the list was processed.
 struct ContactEvent {
@@ -145,6 +147,7 @@ struct ContactEvent {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
     float impulse = 0.0f;
+    float relativeSpeed = 0.0f;
 };
 
 // A non-trigger body began or stopped overlapping a trigger.

@@ -72,6 +72,18 @@ private:
     std::vector<Keyed> keyed;
 };
 
+// Layer masks as Bullet's default test, plus: two bodies that cannot move
+// under contact (static, kinematic) never form a pair.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
+        if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
+    }
+};
+
 bool IsIdentity(const ShapeDef& s) {
     return s.localPosition == glm::vec3(0.0f) && s.localRotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -124,6 +136,8 @@ PhysicsWorld::PhysicsWorld(const PhysicsTuning& tuning) : impl(std::make_unique<
     w.config = std::make_unique<btDefaultCollisionConfiguration>(info);
     w.dispatcher = std::make_unique<btCollisionDispatcher>(w.config.get());
     w.broadphase = std::make_unique<btDbvtBroadphase>();
+    w.pairFilter = std::make_unique<PairFilter>();
+    w.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(w.pairFilter.get());
     if (tuning.bottomUpContacts && glm::length(tuning.gravity) > 0)
         w.solver = std::make_unique<BottomUpSolver>(-glm::normalize(tuning.gravity));
     else
@@ -194,6 +208,7 @@ BodyHandle PhysicsWorld::CreateBody(const RigidbodyDef& def, const ColliderDef& 
     s.mass = def.type == BodyType::Dynamic ? std::max(def.mass, 1e-4f) : 0.0f;
     s.constraints = def.constraints;
     s.ccd = def.continuousCollision;
+    s.useGravity = def.useGravity;
 
     btVector3 inertia(0, 0, 0);
     if (def.type == BodyType::Dynamic) root->calculateLocalInertia(s.mass, inertia);
@@ -215,6 +230,10 @@ BodyHandle PhysicsWorld::CreateBody(const RigidbodyDef& def, const ColliderDef& 
     if (def.type == BodyType::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
     if (collider.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.setCollisionFlags(flags);
+    if (!s.useGravity && def.type == BodyType::Dynamic) {
+        b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.setGravity(btVector3(0, 0, 0));
+    }
 
     btVector3 lo, hi;
     root->getAabb(btTransform::getIdentity(), lo, hi);
@@ -427,6 +446,23 @@ void PhysicsWorld::SetMass(BodyHandle h, float mass) {
 
 void PhysicsWorld::SetDrag(BodyHandle h, float drag, float angularDrag) {
     if (BodySlot* s = impl->Get(h)) s->body->setDamping(std::clamp(drag, 0.0f, 1.0f), std::clamp(angularDrag, 0.0f, 1.0f));
+}
+
+void PhysicsWorld::SetUseGravity(BodyHandle h, bool useGravity) {
+    BodySlot* s = impl->Get(h);
+    if (!s || s->type != BodyType::Dynamic || s->useGravity == useGravity) return;
+    s->useGravity = useGravity;
+    btRigidBody& b = *s->body;
+    // The flag keeps addRigidBody (re-enabling) from putting gravity back.
+    if (useGravity) b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.setGravity(useGravity ? impl->world->getGravity() : btVector3(0, 0, 0));
+    b.activate(true);
+}
+
+bool PhysicsWorld::UseGravity(BodyHandle h) const {
+    const BodySlot* s = impl->Get(h);
+    return s && s->useGravity;
 }
 
 BodyConstraints PhysicsWorld::Constraints(BodyHandle h) const {

@@ -29,6 +29,9 @@ public:
 
     const PhysicsTuning& Tuning() const;
 
+    // Static and kinematic bodies never test each other (whatever their
+    // layers say): no broadphase pair, no contact, no trigger overlap.
+
     // --- lifetime
     // Returns a null handle (and logs) when the collider has no usable shape.
     BodyHandle CreateBody(const RigidbodyDef& body, const ColliderDef& collider);
@@ -73,6 +76,9 @@ public:
     float Mass(BodyHandle body) const;
     void SetMass(BodyHandle body, float mass);
     void SetDrag(BodyHandle body, float drag, float angularDrag);
+    // Dynamic bodies only: false leaves the body floating (no world gravity).
+    void SetUseGravity(BodyHandle body, bool useGravity);
+    bool UseGravity(BodyHandle body) const;
     BodyConstraints Constraints(BodyHandle body) const;
     void SetConstraints(BodyHandle body, const BodyConstraints& constraints);
     void SetContinuousCollision(BodyHandle body, bool on);

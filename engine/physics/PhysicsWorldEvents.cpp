@@ -82,6 +82,9 @@ void PhysicsWorld::Impl::RebuildEvents() {
                 e.normal = ToGlm(aIsBody0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
             }
         }
+        // With restitution 0 the step's impulse removes the approach speed:
+        // dv = J * (1/ma + 1/mb) (rotation left out).
+        e.relativeSpeed = e.impulse * (slots[ia].body->getInvMass() + slots[ib].body->getInvMass());
         collisionEnter.push_back(e);
     };
     auto emitExit = [this](const TouchingPair& p) {

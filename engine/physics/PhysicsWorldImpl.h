@@ -29,6 +29,7 @@ struct BodySlot {
     float mass = 0.0f;
     float ccdRadius = 0.0f;
     bool ccd = false;
+    bool useGravity = true;
     BodyConstraints constraints;
 };
 
@@ -46,6 +47,7 @@ struct PhysicsWorld::Impl {
     // Declared first so the dispatcher that points at them dies before them.
     std::unique_ptr<btCollisionAlgorithmCreateFunc> coinCoinCreate;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> coinBoxCreate;
+    std::unique_ptr<btOverlapFilterCallback> pairFilter;  // the broadphase points at it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
