@@ -1,0 +1,101 @@
+#include "game/board/BoardParts.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/SceneCamera.h"
+#include "engine/graphics/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "game/board/BoardHooks.h"
+#include "game/board/BoardVisuals.h"
+#include "game/board/CheckWall.h"
+#include "game/board/DropType.h"
+#include "game/board/DropWiget.h"
+#include "game/board/FieldUtil.h"
+
+namespace tumbla {
+
+void Pin::OnCollisionEnter(ObjectHandle, const CollisionInfo&) {
+    BoardHooks& hooks = BoardHooks::Current();
+    const bool night = hooks.isNight && hooks.isNight();
+    board_visuals::PlayEffect(fmt::format(fmt::runtime(night ? "sounds/nightpin{}" : "sounds/daypin{}"), curAudioIdx));
+    if (night) {
+        if (Transform* c = OwnerTransform().GetChild(1))
+            if (auto* p = c->Owner().GetComponent<ParticleSystem>()) p->Play();
+    }
+    curAudioIdx = 1 - curAudioIdx;
+}
+
+void DestoryWall::OnCollisionEnter(ObjectHandle other, const CollisionInfo&) {
+    GameObject* item = other.Get();
+    if (!item || !item->ActiveInHierarchy()) return;
+    auto* w = item->GetComponent<DropWiget>();
+    if (!w) return;
+    if (w->dropType == AmozonCard) {
+        BoardHooks& hooks = BoardHooks::Current();
+        if (hooks.addAmazonCardInScene) hooks.addAmazonCardInScene(-1);
+    }
+    CheckWall::RemoveItem(*item);
+}
+
+void FllowMove::ReadFields(const nlohmann::json& f, const TemplateContext& context) {
+    target = context.FindHandle(f.value("target", ""));
+}
+
+void FllowMove::FixedUpdate() {
+    GameObject* t = target.Get();
+    if (!t) return;
+    if (auto* rb = GetComponent<Rigidbody>()) rb->MovePosition(t->transform.Position());
+}
+
+float CameraAdjust::FitFieldOfView(float width, float height, float fov) {
+    if (width <= 0 || height <= 0) return fov;
+    if (height / width >= 2.0f) return 72.0f;
+    float c = 1280.0f;
+    if (height / width > 1280.0f / 720.0f) c = std::round(720.0f / width * height);
+    return fov * c / 1280.0f;
+}
+
+void CameraAdjust::Start() {
+    if (auto* cam = GetComponent<SceneCamera>())
+        cam->lens.fieldOfView = FitFieldOfView(Screen::Width(), Screen::Height(), cam->lens.fieldOfView);
+}
+
+void StateAnimator::ReadFields(const nlohmann::json& f, const TemplateContext&) {
+    duration = f.value("duration", duration);
+    if (auto it = f.find("states"); it != f.end() && it->is_object()) {
+        for (auto& [name, v] : it->items()) states[name] = board_fields::Vec3(nlohmann::json{{"v", v}}, "v", glm::vec3(0.0f));
+    }
+    const std::string initial = f.value("initial", "");
+    if (auto it = states.find(initial); it != states.end()) {
+        current = initial;
+        OwnerTransform().SetLocalPosition(it->second);
+    }
+}
+
+void StateAnimator::Play(const std::string& state) {
+    auto it = states.find(state);
+    if (it == states.end()) return;
+    current = state;
+    from = OwnerTransform().LocalPosition();
+    to = it->second;
+    elapsed = 0.0f;
+}
+
+void StateAnimator::Update() {
+    if (elapsed < 0.0f) return;
+    elapsed += Time::DeltaTime();
+    const float u = duration > 0 ? std::min(elapsed / duration, 1.0f) : 1.0f;
+    const glm::vec3 p = from + (to - from) * (u * u * (3 - 2 * u));
+    if (auto* rb = GetComponent<Rigidbody>()) rb->MovePosition(OwnerTransform().Parent() ? OwnerTransform().Parent()->TransformPoint(p) : p);
+    else OwnerTransform().SetLocalPosition(p);
+    if (u >= 1.0f) elapsed = -1.0f;
+}
+
+}  // namespace tumbla

@@ -1,0 +1,117 @@
+#include "game/board/ItemCreatArea.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Random.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/framework/ObjectPoolManager.h"
+#include "game/board/BoardHooks.h"
+#include "game/board/DropWiget.h"
+#include "game/board/FieldUtil.h"
+#include "game/core/TimerManager.h"
+
+namespace tumbla {
+
+ItemCreatArea* ItemCreatArea::instance = nullptr;
+int ItemCreatArea::dropSoundsStarted = 0;
+
+namespace {
+
+constexpr float kDropSoundDelay = 0.8f;
+constexpr int kFruitsPerTemplate = 13;
+
+
+}  // namespace
+
+void ItemCreatArea::ReadFields(const nlohmann::json& f, const TemplateContext& context) {
+    leftNode = context.FindHandle(f.value("leftNode", ""));
+    rightNode = context.FindHandle(f.value("rightNode", ""));
+    pusherTablePos = board_fields::Vec3(f, "pusherTablePos", pusherTablePos);
+    towerPos = board_fields::Vec3(f, "towerPos", towerPos);
+}
+
+void ItemCreatArea::Awake() { instance = this; }
+
+void ItemCreatArea::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::string ItemCreatArea::PoolName(ItemType type, int32_t index) {
+    switch (type) {
+        case ItemType::Token: return fmt::format("Token{}", index);
+        case ItemType::Coin: return fmt::format("Coin{}", index);
+        case ItemType::Fruit: return fmt::format("Fruit{}", index / kFruitsPerTemplate);
+        case ItemType::AmazonCard: return "AmazonCard";
+        case ItemType::Tower: return fmt::format("tower{}", index + 1);
+    }
+    return {};
+}
+
+std::string ItemCreatArea::ResourcePath(ItemType type, int32_t index) {
+    const std::string name = PoolName(type, index);
+    switch (type) {
+        case ItemType::Token: return "common/token/" + name;
+        case ItemType::Coin: return "common/coin/" + name;
+        case ItemType::Fruit: return "common/fruit/" + name;
+        case ItemType::AmazonCard: return "common/amazoncard/" + name;
+        case ItemType::Tower: return "common/tower/" + name;
+    }
+    return {};
+}
+
+void ItemCreatArea::Recycle(GameObject& item) { ObjectPoolManager::RecycleObj(item.name, &item); }
+
+GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, glm::vec3 pos) {
+    if (type == ItemType::Tower) return nullptr;
+    if (type == ItemType::Fruit && (index < 0 || index > Fruit37 - Fruit0)) index = 0;
+    if (sound == DropSound::Play) {
+        // Keyed by the real time of the drop; the sequence number keeps two
+        // drops of one frame (a collector pass and a tap) from replacing each other.
+        ++dropSoundsStarted;
+        const std::string key = fmt::format("{:.4f}#{}", Time::RealtimeSinceStartup(), dropSoundsStarted);
+        const int variant = EngineRandom::Range(0, 4);
+        TimerManager::Start(
+            key,
+            [variant] {
+                BoardHooks& hooks = BoardHooks::Current();
+                if (hooks.playEffect) hooks.playEffect(fmt::format("sounds/drop{}", variant));
+            },
+            kDropSoundDelay, 0.0f, 1);
+    }
+    const std::string poolName = PoolName(type, index);
+    GameObject* obj = ObjectPoolManager::CreateObj(ResourcePath(type, index), poolName);
+    if (!obj) return nullptr;
+    obj->name = poolName;
+    if (type == ItemType::Fruit) {
+        if (auto* w = obj->GetComponent<DropWiget>()) w->dropType = Fruit0 + index;
+    }
+    if (pos == glm::vec3(0.0f)) {
+        if (type == ItemType::AmazonCard || type == ItemType::Fruit) {
+            const float r = static_cast<float>(EngineRandom::Range(-10, 10));
+            pos = pusherTablePos + glm::vec3(r);
+        } else {
+            GameObject* left = leftNode.Get();
+            GameObject* right = rightNode.Get();
+            const glm::vec3 l = left ? left->transform.Position() : glm::vec3(0.0f);
+            const glm::vec3 r = right ? right->transform.Position() : l;
+            pos = {EngineRandom::Range(l.x, r.x), l.y, l.z};
+        }
+    }
+    obj->transform.SetPosition(pos);
+    obj->transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    obj->tag = "Untagged";
+    return obj;
+}
+
+GameObject* ItemCreatArea::CreatTower(int32_t index, glm::vec3) {
+    GameObject* obj = ObjectPoolManager::CreateObj(ResourcePath(ItemType::Tower, index), PoolName(ItemType::Tower, index));
+    if (!obj) return nullptr;
+    obj->name = PoolName(ItemType::Tower, index);
+    obj->transform.SetPosition(towerPos);
+    obj->SetActive(true);
+    return obj;
+}
+
+}  // namespace tumbla

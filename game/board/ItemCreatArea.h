@@ -1,0 +1,47 @@
+#pragma once
+// The one factory of board items: turns a kind into a pooled object named by
+// its pool, places it and optionally plays the drop sound 0.8 s later.
+// Scene fields: "leftNode", "rightNode" (object paths: the line where tokens
+// and coins without a given place appear), "pusherTablePos", "towerPos".
+
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+#include "game/board/DropType.h"
+
+namespace tumbla {
+
+enum class DropSound { Silent, Play };
+
+class ItemCreatArea : public Component {
+public:
+    // Set in Awake, cleared in OnDestroy.
+    static ItemCreatArea* instance;
+
+    ObjectHandle leftNode, rightNode;
+    glm::vec3 pusherTablePos{0.0f, 40.0f, 52.0f};
+    glm::vec3 towerPos{0.0f, -26.5f, 61.9f};
+
+    // An active item of the kind at `pos`, or at the kind's default place when
+    // `pos` is (0, 0, 0). Towers and unknown families give nullptr.
+    GameObject* Creat(ItemType type, int32_t index, DropSound sound, glm::vec3 pos = glm::vec3(0.0f));
+    // Tower "tower{index+1}" at towerPos (`pos` is ignored).
+    GameObject* CreatTower(int32_t index, glm::vec3 pos = glm::vec3(0.0f));
+
+    // Pool name and resource path of a kind; empty for towers and unknown families.
+    static std::string PoolName(ItemType type, int32_t index);
+    static std::string ResourcePath(ItemType type, int32_t index);
+    // Recycles an item into its pool (named by the object's name).
+    static void Recycle(GameObject& item);
+
+    // Drop sounds started so far (each is a one-shot timer; for tests).
+    static int dropSoundsStarted;
+
+    void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+}  // namespace tumbla

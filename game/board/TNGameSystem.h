@@ -1,0 +1,101 @@
+#pragma once
+// The board controller of the game scene: turns a held pointer into drops,
+// picks the collectors' next tiers, owns the board-wide effects (side wall,
+// pin row, baffles, jars, moon lights, celebrations), saves the board into
+// the player's save file at pause/quit and rebuilds it at the next start.
+//
+// Scene fields: "spwanPos" [x,y,z] (y, z used), "spwanPosX" [min,max],
+// "factor" (screen-to-world depth), "collecters" [5 paths], "savedSpwanPoint",
+// "baffles", "pinRoot", "wallAni" (a StateAnimator), "moonSpts" [3 paths],
+// "jar_left" (MeshRenderer), "jar_right" (ParticleSystem), "btnLuckyEnergy",
+// "btnFreeTime", "fireworkEffect", "whale", "slots", "dir".
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Component.h"
+#include "game/core/EventCenter.h"
+
+namespace tumbla {
+
+class CheckWall;
+
+class TNGameSystem : public Component {
+public:
+    // Set in Awake (before any other board part starts), cleared in OnDestroy.
+    static TNGameSystem* Instance;
+
+    static constexpr float kDropInterval = 0.3f;   // real seconds between drops while held
+    static constexpr float kPinsUpZ = -105.0f;
+    static constexpr float kPinsDownZ = -125.0f;
+    static constexpr float kPinsSeconds = 4.0f;
+    static constexpr float kBaffleFadeSeconds = 0.8f;
+    static constexpr int64_t kOfflineRewardSeconds = 300;
+    static constexpr int32_t kNightSeconds = 45;
+
+    double time = -1.0;  // real time of the last accepted drop
+    glm::vec3 spwanPos{0.0f, 40.0f, 118.0f};
+    glm::vec2 spwanPosX{-20.0f, 20.0f};
+    float factor = 100.0f;
+    int64_t leaveTime = 0;  // server ticks of the last pause; 0 = never paused
+    glm::vec3 savedSpwanPosVec{0.0f};
+    glm::vec3 dir{1.0f, -1.3f, 0.0f};
+    int32_t GameStage = 0;
+    bool waitToNight = false;
+    std::string txtSaved, txtEnergy;  // jar labels (shown by the main screen)
+
+    std::vector<ComponentRef<CheckWall>> collecters;
+    ObjectHandle savedSpwanPoint, baffles, pinRoot, wallAni, btnLuckyEnergy, btnFreeTime;
+    ObjectHandle jar_left, jar_right, fireworkEffect, whale, slots;
+    std::vector<ObjectHandle> moonSpts;
+
+    // Drops one item at screen point `inputPos` (pixels, origin bottom-left).
+    void Spwan(glm::vec2 inputPos);
+    void SaveSceneData();
+    void RestoreSceneData();
+    int32_t GetNextCoinAvailable();
+    int32_t GetNextTokenAvailable();
+    void CheckTumbla(int32_t idx);
+    void RefreshRewardType();
+    void RaiseWall(bool isUp);
+    void RaisePins(bool isUp);
+    void RaiseBaffle(bool isUp);
+    void SavedCoin_Changed(const EventPayload& obj);
+    void SpwanSavedCoin(GameObject& item);
+    void SetMoonSptState(int32_t collectedNum);
+    void VisibleMoon(bool isVisible);
+    void LuckyEnergyChanged(const EventPayload& obj);
+    void StartCrazyNight();
+    void ShowFirework();
+    void ShowWhale();
+    void CheckOfflineReward();
+    // The collectors, left to right (live ones only).
+    std::vector<CheckWall*> Collectors() const;
+    // World position where a drop at screen point `inputPos` appears.
+    glm::vec3 DropPoint(glm::vec2 inputPos) const;
+
+    void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    static void ResetForTests();
+
+private:
+    void TapHandling();
+    void UpdatePins();
+    void UpdateBaffles();
+    void ShowFor(ObjectHandle object, const std::string& timer, float seconds);
+
+    float pinsFrom = kPinsUpZ, pinsTo = kPinsUpZ, pinsElapsed = -1.0f;
+    float baffleFrom = 1.0f, baffleTo = 1.0f, baffleElapsed = -1.0f;
+};
+
+}  // namespace tumbla
