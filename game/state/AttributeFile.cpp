@@ -36,20 +36,29 @@ StoreLoadResult AttributeFile::Load() {
     StoreLoadResult result;
     std::string readError;
     const auto bytes = AtomicFile::Read(path, &readError);
-    if (!bytes || bytes->empty()) {
-        if (!readError.empty())
-            Log::W("ConfigSystem", "{0}", fmt::format("cannot read {}: {}", path, readError));
-        // Nothing worth keeping as the previous generation: the backup stays as it is.
-        mainKnownGood = false;
-        result.status = StoreLoadStatus::NewStore;
-        return result;
-    }
     std::string why;
-    if (auto dic = DecodeFile(*bytes, &why)) {
-        mainKnownGood = true;
-        result.dic = std::move(*dic);
-        result.status = StoreLoadStatus::Loaded;
-        return result;
+    if (bytes && !bytes->empty()) {
+        if (auto dic = DecodeFile(*bytes, &why)) {
+            mainKnownGood = true;
+            result.dic = std::move(*dic);
+            result.status = StoreLoadStatus::Loaded;
+            return result;
+        }
+    } else if (!readError.empty()) {
+        // There but unreadable: treated as damaged, so that the next save
+        // does not silently replace it.
+        why = readError;
+    } else {
+        // Missing, or empty as on a first run. An empty file beside a good
+        // previous generation, though, is a save cut to nothing.
+        const auto backupBytes = AtomicFile::Read(BackupPath());
+        if (!bytes || !backupBytes || backupBytes->empty() || !DecodeFile(*backupBytes)) {
+            // Nothing worth keeping as the previous generation: the backup stays as it is.
+            mainKnownGood = false;
+            result.status = StoreLoadStatus::NewStore;
+            return result;
+        }
+        why = "empty file";
     }
 
     mainKnownGood = false;
@@ -70,8 +79,8 @@ StoreLoadResult AttributeFile::Load() {
         if (IoResult r = AtomicFile::Write(path, *backupBytes); r) {
             mainKnownGood = true;
         } else {
-            Log::W("ConfigSystem", "{0}", 
-                fmt::format("cannot restore {} from its backup: {}", path, r.error));
+            Log::W("ConfigSystem", "{0}",
+                   fmt::format("cannot restore {} from its backup: {}", path, r.error));
         }
     } else {
         result.status = StoreLoadStatus::RecoveredEmpty;

@@ -6,8 +6,10 @@
 // each write the current file, when it is known to be good, becomes the
 // previous generation "<file>.bak" (a hard link, so it costs no copy).
 //
-// Load: a missing or empty file is a new store. A file that fails its frame
-// or payload check is renamed aside to "<file>.corrupt-<UTC time>" (never
+// Load: a missing file is a new store, and so is an empty one unless a good
+// backup lies beside it (then the empty file is a save cut to nothing). A
+// file that fails its frame or payload check, cannot be read, or is empty
+// beside a good backup is renamed aside to "<file>.corrupt-<UTC time>" (never
 // deleted), an error line is logged, and the backup is used when it checks
 // out (and is copied back in place at once), else an empty store.
 //

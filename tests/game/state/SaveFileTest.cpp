@@ -121,13 +121,32 @@ TEST_F(SaveFileTest, EveryTruncationIsDetectedAndTheBackupIsUsed) {
         ASSERT_TRUE(file.Save(Small(2)));
     }
     const std::string good = *AtomicFile::Read(Main());
-    for (size_t len = 1; len < good.size(); ++len) {
+    // Length 0 too: beside a good backup an empty file is a save cut to nothing.
+    for (size_t len = 0; len < good.size(); ++len) {
         ASSERT_TRUE(AtomicFile::Write(Main(), good.substr(0, len)));
         const StoreLoadResult r = AttributeFile(Main()).Load();
         ASSERT_EQ(r.status, StoreLoadStatus::RecoveredFromBackup) << "length " << len;
         ASSERT_TRUE(AttrDicEquals(r.dic, Small(1))) << "length " << len;
         RemoveQuarantined();
     }
+}
+
+TEST_F(SaveFileTest, AFileThatCannotBeReadIsKeptAsideAndTheBackupIsUsed) {
+    logs.Expect("is damaged");
+    {
+        AttributeFile file(Main());
+        ASSERT_TRUE(file.Save(Small(1)));
+        ASSERT_TRUE(file.Save(Small(2)));
+    }
+    // A folder where the file should be: it opens, but reading it fails.
+    fs::remove(Main());
+    fs::create_directory(Main());
+    const StoreLoadResult r = AttributeFile(Main()).Load();
+    EXPECT_EQ(r.status, StoreLoadStatus::RecoveredFromBackup);
+    EXPECT_TRUE(AttrDicEquals(r.dic, Small(1)));
+    ASSERT_EQ(Quarantined().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(Quarantined()[0]));
+    EXPECT_EQ(AttributeFile(Main()).Load().status, StoreLoadStatus::Loaded);
 }
 
 TEST_F(SaveFileTest, ADamagedFileWithoutBackupGivesAnEmptyStoreAndIsKeptAside) {
