@@ -27,11 +27,27 @@ AttrDic Generation(int32_t n) {
 
 using SaveCrashTest = test::StateTest;
 
+// Files in the folder other than the store and its backup: what a write
+// killed half-way left behind. Removed, and counted as proof that the kills
+// land inside saves.
+int RemoveLeftovers(const std::filesystem::path& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (name == "config" || name == "config.bak") continue;
+        std::filesystem::remove(e.path());
+        ++n;
+    }
+    return n;
+}
+
 TEST_F(SaveCrashTest, KillingASaverAtRandomMomentsAlwaysLeavesALoadableStore) {
     const std::string path = dir.DataPath() + "config";
     std::mt19937 rng(20261223);
     int32_t lastSeen = -1;
-    for (int round = 0; round < 50; ++round) {
+    int killedMidWrite = 0;
+    constexpr int kRounds = 120;
+    for (int round = 0; round < kRounds; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -45,11 +61,17 @@ TEST_F(SaveCrashTest, KillingASaverAtRandomMomentsAlwaysLeavesALoadableStore) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        killedMidWrite += RemoveLeftovers(dir.Path()) > 0 ? 1 : 0;
 
         AttributeFile file(path);
         const StoreLoadResult r = file.Load();
-        ASSERT_TRUE(r.status == StoreLoadStatus::Loaded || r.status == StoreLoadStatus::NewStore)
-            << "round " << round;
+        // Once one save has finished there is always a whole store to load.
+        if (lastSeen >= 0) {
+            ASSERT_EQ(r.status, StoreLoadStatus::Loaded) << "round " << round;
+        } else {
+            ASSERT_TRUE(r.status == StoreLoadStatus::Loaded || r.status == StoreLoadStatus::NewStore)
+                << "round " << round;
+        }
         if (r.status == StoreLoadStatus::Loaded) {
             const int32_t n = std::get<int32_t>(r.dic.at(1));
             const auto& scene = std::get<std::shared_ptr<OpaqueRecord>>(r.dic.at(11));
@@ -62,7 +84,9 @@ TEST_F(SaveCrashTest, KillingASaverAtRandomMomentsAlwaysLeavesALoadableStore) {
             ASSERT_TRUE(AttributeFile::DecodeFile(*AtomicFile::Read(file.BackupPath())).has_value());
         }
     }
-    EXPECT_GE(lastSeen, 0) << "no save finished in 50 rounds";
+    EXPECT_GE(lastSeen, 0) << "no save finished in " << kRounds << " rounds";
+    EXPECT_GE(killedMidWrite, kRounds / 4) << "too few kills landed inside a save to prove anything";
+    RecordProperty("killedMidWrite", killedMidWrite);
 }
 
 }  // namespace
