@@ -116,6 +116,30 @@ TEST_F(TimeDownUitlTest, NoVideoAllowanceBecomesTenOncePerDateAcrossMidnight) {
     EXPECT_EQ(UserData::GetTokenNoVideoCount(), 10);
 }
 
+TEST_F(TimeDownUitlTest, ARunningCheckThatWakesOnANewDateFinishesTheOldDateFirst) {
+    // Started the evening before; the next check comes the next morning (the
+    // process was asleep). That check still belongs to the old date: its
+    // 21:00 grants once, today's passed 10:00 does not, and the date moves on.
+    StartAt(Day(23, 20));
+    UserData::SetWallFreeCount(0);
+    UserData::SetGetTokenByVideoCount(0);
+    UserData::SetGetTokenNoVideoCount(2);
+
+    CheckAt(Day(24, 10, 30));
+    EXPECT_EQ(UserData::WallFreeCount(), 1);
+    EXPECT_EQ(UserData::GetTokenByVideoCount(), 10);
+    EXPECT_EQ(UserData::GetTokenNoVideoCount(), 10);
+    EXPECT_EQ(TimeDownUitl::today(), Day(24, 0));
+
+    UserData::SetWallFreeCount(0);
+    CheckAt(Day(24, 10, 31));
+    EXPECT_EQ(UserData::WallFreeCount(), 0);
+    EXPECT_EQ(UserData::GetTokenByVideoCount(), 10);
+    CheckAt(Day(24, 12, 1));  // the new date's own check times count again
+    EXPECT_EQ(UserData::WallFreeCount(), 1);
+    EXPECT_EQ(UserData::GetTokenByVideoCount(), 20);
+}
+
 TEST_F(TimeDownUitlTest, StartingAgainReplacesTheRunningCheck) {
     StartAt(Day(23, 9));
     StartAt(Day(23, 9, 1));
