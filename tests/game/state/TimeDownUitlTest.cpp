@@ -116,10 +116,11 @@ TEST_F(TimeDownUitlTest, NoVideoAllowanceBecomesTenOncePerDateAcrossMidnight) {
     EXPECT_EQ(UserData::GetTokenNoVideoCount(), 10);
 }
 
-TEST_F(TimeDownUitlTest, ARunningCheckThatWakesOnANewDateFinishesTheOldDateFirst) {
+TEST_F(TimeDownUitlTest, ARunningCheckThatWakesOnANewDateGrantsTheMissedEveningOnce) {
     // Started the evening before; the next check comes the next morning (the
-    // process was asleep). That check still belongs to the old date: its
-    // 21:00 grants once, today's passed 10:00 does not, and the date moves on.
+    // process was asleep). That check grants the evening's 21:00 once; the
+    // 10:00 passed while asleep is not credited (the reference moves to now);
+    // the new date's later check times count again.
     StartAt(Day(23, 20));
     UserData::SetWallFreeCount(0);
     UserData::SetGetTokenByVideoCount(0);
