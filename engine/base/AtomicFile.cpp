@@ -1,13 +1,17 @@
 #include "engine/base/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace tumbla {
 namespace {
@@ -16,10 +20,53 @@ std::string Errno(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
+// The writer's process id out of "<name>.tmp.<pid>.<n>", or 0 when `file`
+// is not one of `name`'s temporary files.
+pid_t TempOwner(const std::string& file, const std::string& name) {
+    const std::string prefix = name + ".tmp.";
+    if (file.size() <= prefix.size() || file.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char* digits = file.c_str() + prefix.size();
+    char* end = nullptr;
+    long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '.' || pid <= 0) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// The first write to a path in a process removes what writers killed in the
+// middle of a save left beside it (their process is gone).
+void RemoveStaleTempsOnce(const std::string& path) {
+    static std::mutex mutex;
+    static std::set<std::string> done;
+    {
+        std::lock_guard lock(mutex);
+        if (!done.insert(path).second) return;
+    }
+    AtomicFile::RemoveStaleTemps(path);
+}
+
 }  // namespace
+
+int AtomicFile::RemoveStaleTemps(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string name = target.filename().string();
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t owner = TempOwner(it->path().filename().string(), name);
+        if (owner == 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // its writer may still be at work
+        std::error_code rm;
+        if (fs::remove(it->path(), rm)) ++removed;
+    }
+    return removed;
+}
 
 IoResult AtomicFile::Write(const std::string& path, std::string_view bytes) {
     static std::atomic<unsigned> counter{0};
+    RemoveStaleTempsOnce(path);
     const std::string tmp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return IoResult::Fail(Errno("open", tmp));

@@ -25,6 +25,11 @@ public:
     // Writes `bytes` to `path` atomically. The caller must look at the result.
     [[nodiscard]] static IoResult Write(const std::string& path, std::string_view bytes);
 
+    // Removes the temporary files that writers of `path` killed mid-write
+    // left beside it (only those whose process no longer runs); returns how
+    // many. Write does this on its first call for a path in each process.
+    static int RemoveStaleTemps(const std::string& path);
+
     // Reads a whole file; nothing when it does not exist or cannot be read
     // (`error` then says why, empty for a missing file).
     static std::optional<std::string> Read(const std::string& path, std::string* error = nullptr);
