@@ -1,7 +1,10 @@
+#include <map>
 #include <thread>
 #include <vector>
 
+#include "devserver/core/DevDatabase.h"
 #include "devserver/core/HttpUtil.h"
+#include "engine/base/Paths.h"
 #include "DevServerFixture.h"
 
 namespace tumbla::test {
@@ -228,6 +231,12 @@ TEST_F(MakerBackend, SqlMetacharactersAreStoredAndReturnedVerbatim) {
                                       {"test_name", text}, {"test_group", text}, {"test_group_name", text}});
         PostForm("/api/ad_worth", {{"af_id", afId}, {"bundle_id", text}, {"timestamp", text}, {"network_id", text},
                                    {"ad_source", text}, {"type", text}, {"revenue", text}});
+        auto offer = PostForm("/api/tapjoy_worth", {{"af_id", afId}, {"bundle_id", text}, {"timestamp", text},
+                                                    {"task_id", text}, {"tokens", text}, {"source", text}});
+        EXPECT_EQ(offer["data"]["task_id"], text);
+        PostForm("/api/purchase_worth", {{"af_id", afId}, {"bundle_id", text}, {"timestamp", text},
+                                         {"purchase_id", text}, {"purchase_name", text}, {"type", text},
+                                         {"revenue", text}});
 
         auto history = History(*this, afId, "");
         ASSERT_EQ(history["data"].size(), 1u) << text;
@@ -241,6 +250,31 @@ TEST_F(MakerBackend, SqlMetacharactersAreStoredAndReturnedVerbatim) {
     // Every table is still there and holds every row.
     auto types = PostForm("/api/cash_types", {{"bundle_id", "t"}, {"timestamp", "1"}});
     EXPECT_EQ(types["data"].size(), 3u);
+
+    // What no answer hands back is stored as it was sent, too.
+    std::string error;
+    auto db = DevDatabase::Open(Paths::DataPath() + "devserver/devserver.sqlite", &error);
+    ASSERT_TRUE(db) << error;
+    const char* stored[] = {
+        "SELECT bundle_id, client_time, user_id, version FROM logins WHERE af_id = ?1",
+        "SELECT bundle_id, test_no, test_name, test_group, test_group_name FROM ab_test_tags WHERE af_id = ?1",
+        "SELECT bundle_id, network_id, ad_source, type, revenue FROM ad_worths WHERE af_id = ?1",
+        "SELECT bundle_id, task_id, tokens, source FROM offerwall_worths WHERE af_id = ?1",
+        "SELECT bundle_id, purchase_id, purchase_name, type, revenue FROM purchase_worths WHERE af_id = ?1",
+        "SELECT country_code FROM cash_applies WHERE af_id = ?1",
+    };
+    n = 0;
+    for (const auto& text : nasty) {
+        const std::string afId = text + std::to_string(n++);
+        for (const char* sql : stored) {
+            auto rows = db->Run(sql, {afId});
+            ASSERT_TRUE(rows.ok) << sql;
+            ASSERT_EQ(rows.rows.size(), 1u) << sql << " / " << text;
+            for (std::size_t col = 0; col < rows.rows[0].values.size(); ++col) {
+                EXPECT_EQ(rows.rows[0].Text(col), text) << sql << " column " << col;
+            }
+        }
+    }
 }
 
 TEST_F(MakerBackend, CashTypesAreTheBuiltInRulesInOrder) {
@@ -276,6 +310,32 @@ TEST_F(MakerBackend, CountryAndWorthAnswers) {
     for (const char* path : {"/api/purchase_worth", "/api/ab_test_tag", "/api/feedback"}) {
         EXPECT_EQ(PostForm(path, {{"af_id", "a"}, {"bundle_id", "b"}, {"timestamp", "1"}}).value("status", -1), 1)
             << path;
+    }
+}
+
+TEST_F(MakerBackend, CountryComesFromTheAddressMapElseTheDefault) {
+    struct Case {
+        std::map<std::string, std::string> byAddress;
+        const char* fallback;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{"127.0.0.1", "DE"}}, "US", "DE"},
+        {{{"127.0.0.2", "JP"}}, "BR", "BR"},
+        {{}, "US", "US"},
+    };
+    for (const auto& c : cases) {
+        DevServerConfig cfg = config;
+        cfg.countryByAddress = c.byAddress;
+        cfg.defaultCountry = c.fallback;
+        DevServer other(cfg);
+        const int port = other.Start(0);
+        ASSERT_GT(port, 0);
+        httplib::Client to("127.0.0.1", port);
+        auto res = to.Post("/api/country", httplib::Params{{"af_id", "a"}, {"bundle_id", "b"}, {"timestamp", "1"}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(nlohmann::json::parse(res->body, nullptr, false), nlohmann::json({{"country", c.expected}}))
+            << c.expected;
     }
 }
 

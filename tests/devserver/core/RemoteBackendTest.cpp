@@ -1,3 +1,5 @@
+#include "devserver/core/DevDatabase.h"
+#include "engine/base/Paths.h"
 #include "engine/crypto/AesCbc.h"
 #include "engine/crypto/Crypto.h"
 #include "DevServerFixture.h"
@@ -103,12 +105,20 @@ TEST_F(RemoteBackend, ChosenAccountSignsWithItsOwnUserId) {
 }
 
 TEST_F(RemoteBackend, OtherOperationsAnswerTheirRecords) {
-    auto saved = PostSigned("/api/v1/user/progress/save", {{"progress", "Robert'); DROP TABLE remote_users;--"}});
+    const std::string progress = "Robert'); DROP TABLE remote_users;--";
+    auto saved = PostSigned("/api/v1/user/progress/save", {{"progress", progress}});
     EXPECT_EQ(saved.value("code", -1), 0);
     EXPECT_TRUE(saved["data"].is_string());
 
-    auto review = PostSigned("/api/v1/review/add", {{"rate", 5}, {"content", "nice"}, {"src_type", 1}});
+    const std::string content = "nice' OR '1'='1\"; --";
+    auto review = PostSigned("/api/v1/review/add", {{"rate", 5}, {"content", content}, {"src_type", 1}});
     EXPECT_EQ(review.value("code", -1), 0);
+    // Stored as sent (no answer hands them back).
+    std::string error;
+    auto db = DevDatabase::Open(Paths::DataPath() + "devserver/devserver.sqlite", &error);
+    ASSERT_TRUE(db) << error;
+    EXPECT_EQ(db->Run("SELECT progress FROM remote_users WHERE user_id = 0").rows.at(0).Text(0), progress);
+    EXPECT_EQ(db->Run("SELECT content FROM feedback WHERE origin = 'remote'").rows.at(0).Text(0), content);
 
     auto history = PostSigned("/api/v1/cash/history", {{"page_index", 0}, {"page_size", 10}});
     ASSERT_EQ(history.value("code", -1), 0);
