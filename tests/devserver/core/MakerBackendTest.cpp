@@ -107,6 +107,25 @@ TEST_F(MakerBackend, OperatorRejectsAndRefusesWithoutTheToken) {
     EXPECT_EQ(History(*this, "af-2", "")["data"][0]["status"], 4);
 }
 
+TEST_F(MakerBackend, AnEmptyOperatorTokenInTheSettingsShutsTheOperatorPage) {
+    DevServerConfig cfg = config;
+    cfg.operatorToken.clear();
+    DevServer open(cfg);
+    const int port = open.Start(0);
+    ASSERT_GT(port, 0);
+    httplib::Client to("127.0.0.1", port);
+    auto page = to.Get("/operator");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    auto blank = to.Get("/operator?token=");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->status, 403);
+    auto post = to.Post("/operator/cash", {{"X-Operator-Token", ""}},
+                        httplib::Params{{"token", ""}, {"id", "1"}, {"action", "accept"}});
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 403);
+}
+
 TEST_F(MakerBackend, RefusesApplicationsWithoutAValidCode) {
     const std::string code = RequestCode("5550102", "1");
     ASSERT_EQ(code.size(), 6u);
