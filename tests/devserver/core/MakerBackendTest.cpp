@@ -1,4 +1,5 @@
 #include <map>
+#include <regex>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,48 @@ TEST_F(MakerBackend, OperatorRejectsAndRefusesWithoutTheToken) {
     ASSERT_TRUE(rejected);
     EXPECT_EQ(rejected->status, 200);
     EXPECT_EQ(History(*this, "af-2", "")["data"][0]["status"], 4);
+}
+
+// The hidden fields of the first form on `page` whose action button reads `button`.
+httplib::Params FormFields(const std::string& page, const std::string& button) {
+    const auto end = page.find(">" + button + "</button>");
+    const auto begin = page.rfind("<form", end);
+    if (end == std::string::npos || begin == std::string::npos) return {};
+    const std::string form = page.substr(begin, end - begin);
+    httplib::Params fields;
+    static const std::regex hidden(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re");
+    for (std::sregex_iterator it(form.begin(), form.end(), hidden), stop; it != stop; ++it) {
+        fields.emplace((*it)[1].str(), (*it)[2].str());
+    }
+    return fields;
+}
+
+TEST_F(MakerBackend, TheOperatorSignsInThroughTheFormAndDecidesFromThePage) {
+    const std::string code = RequestCode("5550106", "1");
+    ASSERT_EQ(PostForm("/api/cash_apply", ApplyForm("af-6", "", "5550106", "u@example.com", "1", code))
+                  .value("status", -1),
+              1);
+
+    // What a browser does: open the page, type the token, press the buttons.
+    auto signIn = client->Get("/operator");
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->status, 403);
+    EXPECT_NE(signIn->body.find(R"(<form method="post" action="/operator">)"), std::string::npos);
+    EXPECT_NE(signIn->body.find(R"(type="password" name="token")"), std::string::npos);
+
+    auto page = client->Post("/operator", httplib::Params{{"token", OperatorToken()}});
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("u@example.com"), std::string::npos);
+    const auto accept = FormFields(page->body, "accept");
+    ASSERT_EQ(accept.size(), 3u) << page->body;
+    auto decided = client->Post("/operator/cash", accept);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(decided->status, 200);
+    EXPECT_NE(decided->body.find("accepted."), std::string::npos);
+    // Decided applications have no buttons left.
+    EXPECT_TRUE(FormFields(decided->body, "accept").empty());
+    EXPECT_EQ(History(*this, "af-6", "")["data"][0]["status"], 3);
 }
 
 TEST_F(MakerBackend, AnEmptyOperatorTokenInTheSettingsShutsTheOperatorPage) {
