@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kDefaultPort = 48620;
-
 bool ReadJson(const std::string& path, nlohmann::json& out) {
     std::ifstream in(path);
     if (!in) {
@@ -41,7 +39,7 @@ void Usage() { std::fprintf(stderr, "usage: tumbla-devserver [--port N] [--data-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int port = kDefaultPort;
+    int port = tumbla::DevServer::kStandingPort;
     std::string dataDir;
     std::string settingsFile;
     for (int i = 1; i < argc; ++i) {

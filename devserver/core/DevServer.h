@@ -24,6 +24,10 @@ struct DevServerContext;
 
 class DevServer {
 public:
+    // The port the default settings name for the stand-ins, where
+    // tumbla-devserver listens unless told otherwise.
+    static constexpr int kStandingPort = 48620;
+
     explicit DevServer(DevServerConfig config);
     ~DevServer();
     DevServer(const DevServer&) = delete;

@@ -39,10 +39,17 @@ std::optional<std::string> Authorized(DevServerContext& ctx, const httplib::Requ
     return presented;
 }
 
+// Also the sign-in form: the token goes in a POST body, so it stays out of
+// the address bar and the browser's history.
 void Refuse(httplib::Response& res) {
     res.status = 403;
-    res.set_content("<!DOCTYPE html><html><body><p>Operator token required.</p></body></html>",
-                    "text/html; charset=utf-8");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tumbla operator</title></head><body>"
+        "<p>Operator token required.</p><form method=\"post\" action=\"/operator\"><label>Operator token "
+        "<input type=\"password\" name=\"token\" autocomplete=\"off\"></label> "
+        "<button type=\"submit\">Open</button></form></body></html>",
+        "text/html; charset=utf-8");
 }
 
 void RenderPage(DevServerContext& ctx, const std::string& token, const std::string& notice, httplib::Response& res) {

@@ -1,7 +1,11 @@
+#include <map>
+#include <regex>
 #include <thread>
 #include <vector>
 
+#include "devserver/core/DevDatabase.h"
 #include "devserver/core/HttpUtil.h"
+#include "engine/base/Paths.h"
 #include "DevServerFixture.h"
 
 namespace tumbla::test {
@@ -102,6 +106,67 @@ TEST_F(MakerBackend, OperatorRejectsAndRefusesWithoutTheToken) {
     ASSERT_TRUE(rejected);
     EXPECT_EQ(rejected->status, 200);
     EXPECT_EQ(History(*this, "af-2", "")["data"][0]["status"], 4);
+}
+
+// The hidden fields of the first form on `page` whose action button reads `button`.
+httplib::Params FormFields(const std::string& page, const std::string& button) {
+    const auto end = page.find(">" + button + "</button>");
+    const auto begin = page.rfind("<form", end);
+    if (end == std::string::npos || begin == std::string::npos) return {};
+    const std::string form = page.substr(begin, end - begin);
+    httplib::Params fields;
+    static const std::regex hidden(R"re(<input type="hidden" name="([^"]+)" value="([^"]*)">)re");
+    for (std::sregex_iterator it(form.begin(), form.end(), hidden), stop; it != stop; ++it) {
+        fields.emplace((*it)[1].str(), (*it)[2].str());
+    }
+    return fields;
+}
+
+TEST_F(MakerBackend, TheOperatorSignsInThroughTheFormAndDecidesFromThePage) {
+    const std::string code = RequestCode("5550106", "1");
+    ASSERT_EQ(PostForm("/api/cash_apply", ApplyForm("af-6", "", "5550106", "u@example.com", "1", code))
+                  .value("status", -1),
+              1);
+
+    // What a browser does: open the page, type the token, press the buttons.
+    auto signIn = client->Get("/operator");
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->status, 403);
+    EXPECT_NE(signIn->body.find(R"(<form method="post" action="/operator">)"), std::string::npos);
+    EXPECT_NE(signIn->body.find(R"(type="password" name="token")"), std::string::npos);
+
+    auto page = client->Post("/operator", httplib::Params{{"token", OperatorToken()}});
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("u@example.com"), std::string::npos);
+    const auto accept = FormFields(page->body, "accept");
+    ASSERT_EQ(accept.size(), 3u) << page->body;
+    auto decided = client->Post("/operator/cash", accept);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(decided->status, 200);
+    EXPECT_NE(decided->body.find("accepted."), std::string::npos);
+    // Decided applications have no buttons left.
+    EXPECT_TRUE(FormFields(decided->body, "accept").empty());
+    EXPECT_EQ(History(*this, "af-6", "")["data"][0]["status"], 3);
+}
+
+TEST_F(MakerBackend, AnEmptyOperatorTokenInTheSettingsShutsTheOperatorPage) {
+    DevServerConfig cfg = config;
+    cfg.operatorToken.clear();
+    DevServer open(cfg);
+    const int port = open.Start(0);
+    ASSERT_GT(port, 0);
+    httplib::Client to("127.0.0.1", port);
+    auto page = to.Get("/operator");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    auto blank = to.Get("/operator?token=");
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->status, 403);
+    auto post = to.Post("/operator/cash", {{"X-Operator-Token", ""}},
+                        httplib::Params{{"token", ""}, {"id", "1"}, {"action", "accept"}});
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 403);
 }
 
 TEST_F(MakerBackend, RefusesApplicationsWithoutAValidCode) {
@@ -228,6 +293,12 @@ TEST_F(MakerBackend, SqlMetacharactersAreStoredAndReturnedVerbatim) {
                                       {"test_name", text}, {"test_group", text}, {"test_group_name", text}});
         PostForm("/api/ad_worth", {{"af_id", afId}, {"bundle_id", text}, {"timestamp", text}, {"network_id", text},
                                    {"ad_source", text}, {"type", text}, {"revenue", text}});
+        auto offer = PostForm("/api/tapjoy_worth", {{"af_id", afId}, {"bundle_id", text}, {"timestamp", text},
+                                                    {"task_id", text}, {"tokens", text}, {"source", text}});
+        EXPECT_EQ(offer["data"]["task_id"], text);
+        PostForm("/api/purchase_worth", {{"af_id", afId}, {"bundle_id", text}, {"timestamp", text},
+                                         {"purchase_id", text}, {"purchase_name", text}, {"type", text},
+                                         {"revenue", text}});
 
         auto history = History(*this, afId, "");
         ASSERT_EQ(history["data"].size(), 1u) << text;
@@ -241,6 +312,31 @@ TEST_F(MakerBackend, SqlMetacharactersAreStoredAndReturnedVerbatim) {
     // Every table is still there and holds every row.
     auto types = PostForm("/api/cash_types", {{"bundle_id", "t"}, {"timestamp", "1"}});
     EXPECT_EQ(types["data"].size(), 3u);
+
+    // What no answer hands back is stored as it was sent, too.
+    std::string error;
+    auto db = DevDatabase::Open(Paths::DataPath() + "devserver/devserver.sqlite", &error);
+    ASSERT_TRUE(db) << error;
+    const char* stored[] = {
+        "SELECT bundle_id, client_time, user_id, version FROM logins WHERE af_id = ?1",
+        "SELECT bundle_id, test_no, test_name, test_group, test_group_name FROM ab_test_tags WHERE af_id = ?1",
+        "SELECT bundle_id, network_id, ad_source, type, revenue FROM ad_worths WHERE af_id = ?1",
+        "SELECT bundle_id, task_id, tokens, source FROM offerwall_worths WHERE af_id = ?1",
+        "SELECT bundle_id, purchase_id, purchase_name, type, revenue FROM purchase_worths WHERE af_id = ?1",
+        "SELECT country_code FROM cash_applies WHERE af_id = ?1",
+    };
+    n = 0;
+    for (const auto& text : nasty) {
+        const std::string afId = text + std::to_string(n++);
+        for (const char* sql : stored) {
+            auto rows = db->Run(sql, {afId});
+            ASSERT_TRUE(rows.ok) << sql;
+            ASSERT_EQ(rows.rows.size(), 1u) << sql << " / " << text;
+            for (std::size_t col = 0; col < rows.rows[0].values.size(); ++col) {
+                EXPECT_EQ(rows.rows[0].Text(col), text) << sql << " column " << col;
+            }
+        }
+    }
 }
 
 TEST_F(MakerBackend, CashTypesAreTheBuiltInRulesInOrder) {
@@ -276,6 +372,32 @@ TEST_F(MakerBackend, CountryAndWorthAnswers) {
     for (const char* path : {"/api/purchase_worth", "/api/ab_test_tag", "/api/feedback"}) {
         EXPECT_EQ(PostForm(path, {{"af_id", "a"}, {"bundle_id", "b"}, {"timestamp", "1"}}).value("status", -1), 1)
             << path;
+    }
+}
+
+TEST_F(MakerBackend, CountryComesFromTheAddressMapElseTheDefault) {
+    struct Case {
+        std::map<std::string, std::string> byAddress;
+        const char* fallback;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{{"127.0.0.1", "DE"}}, "US", "DE"},
+        {{{"127.0.0.2", "JP"}}, "BR", "BR"},
+        {{}, "US", "US"},
+    };
+    for (const auto& c : cases) {
+        DevServerConfig cfg = config;
+        cfg.countryByAddress = c.byAddress;
+        cfg.defaultCountry = c.fallback;
+        DevServer other(cfg);
+        const int port = other.Start(0);
+        ASSERT_GT(port, 0);
+        httplib::Client to("127.0.0.1", port);
+        auto res = to.Post("/api/country", httplib::Params{{"af_id", "a"}, {"bundle_id", "b"}, {"timestamp", "1"}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(nlohmann::json::parse(res->body, nullptr, false), nlohmann::json({{"country", c.expected}}))
+            << c.expected;
     }
 }
 

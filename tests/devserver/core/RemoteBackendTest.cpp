@@ -1,3 +1,5 @@
+#include "devserver/core/DevDatabase.h"
+#include "engine/base/Paths.h"
 #include "engine/crypto/AesCbc.h"
 #include "engine/crypto/Crypto.h"
 #include "DevServerFixture.h"
@@ -103,12 +105,20 @@ TEST_F(RemoteBackend, ChosenAccountSignsWithItsOwnUserId) {
 }
 
 TEST_F(RemoteBackend, OtherOperationsAnswerTheirRecords) {
-    auto saved = PostSigned("/api/v1/user/progress/save", {{"progress", "Robert'); DROP TABLE remote_users;--"}});
+    const std::string progress = "Robert'); DROP TABLE remote_users;--";
+    auto saved = PostSigned("/api/v1/user/progress/save", {{"progress", progress}});
     EXPECT_EQ(saved.value("code", -1), 0);
     EXPECT_TRUE(saved["data"].is_string());
 
-    auto review = PostSigned("/api/v1/review/add", {{"rate", 5}, {"content", "nice"}, {"src_type", 1}});
+    const std::string content = "nice' OR '1'='1\"; --";
+    auto review = PostSigned("/api/v1/review/add", {{"rate", 5}, {"content", content}, {"src_type", 1}});
     EXPECT_EQ(review.value("code", -1), 0);
+    // Stored as sent (no answer hands them back).
+    std::string error;
+    auto db = DevDatabase::Open(Paths::DataPath() + "devserver/devserver.sqlite", &error);
+    ASSERT_TRUE(db) << error;
+    EXPECT_EQ(db->Run("SELECT progress FROM remote_users WHERE user_id = 0").rows.at(0).Text(0), progress);
+    EXPECT_EQ(db->Run("SELECT content FROM feedback WHERE origin = 'remote'").rows.at(0).Text(0), content);
 
     auto history = PostSigned("/api/v1/cash/history", {{"page_index", 0}, {"page_size", 10}});
     ASSERT_EQ(history.value("code", -1), 0);
@@ -122,6 +132,42 @@ TEST_F(RemoteBackend, OtherOperationsAnswerTheirRecords) {
 
     auto notObject = PostSigned("/api/v1/review/add", nlohmann::json::array({1, 2}));
     EXPECT_NE(notObject.value("code", 0), 0);
+}
+
+TEST_F(RemoteBackend, NoKeyOrTokenReachesTheLogInASessionThatUsesThemAll) {
+    // A chosen account (its token issued here), a request signed as that
+    // account, one signed with another constant, a cash-out decided by the
+    // operator through the form and the header, and a wrong operator token.
+    auto chosen = PostSigned("/api/v1/user/facebook/chooseold", {{"business_id", "fb-log"}});
+    ASSERT_EQ(chosen.value("code", -1), 0) << chosen.dump();
+    const std::string issued = chosen["data"]["old"]["authorization"];
+    Signed asUser;
+    asUser.userId = chosen["data"]["old"]["user_id"];
+    asUser.authorization = issued;
+    EXPECT_EQ(PostSigned("/api/v1/user/push/bind", {{"push_id", "p-1"}}, asUser).value("code", -1), 0);
+    Signed otherKey;
+    otherKey.signKey = "NotOurSign01";
+    EXPECT_NE(PostSigned("/api/v1/pusher/tokencoin/chip", {{"chips", 250}}, otherKey).value("code", 0), 0);
+
+    const std::string code = RequestCode("5550199", "1");
+    auto applied = PostForm("/api/cash_apply", {{"af_id", "af-log"}, {"bundle_id", "b"}, {"timestamp", "1"},
+                                                {"payment_phone", "5550199"}, {"payment_email", "l@example.org"},
+                                                {"country_code", "1"}, {"idfa", ""}, {"cash_type", "1"},
+                                                {"verify_code", code}});
+    ASSERT_EQ(applied.value("status", -1), 1) << applied.dump();
+    const std::string id = std::to_string(applied["data"]["id"].get<std::int64_t>());
+    ASSERT_TRUE(client->Get("/operator?token=not-the-token"));
+    ASSERT_TRUE(client->Post("/operator/cash", {{"X-Operator-Token", OperatorToken()}},
+                             httplib::Params{{"id", id}, {"action", "accept"}}));
+    ASSERT_TRUE(client->Post("/operator/cash",
+                             httplib::Params{{"token", OperatorToken()}, {"id", id}, {"action", "reject"}}));
+
+    const std::string secrets[] = {config.aesKey, config.aesIv, config.signKey, OperatorToken(), issued};
+    const auto lines = log->Lines();
+    EXPECT_TRUE(log->Contains("cash application " + id + " accepted"));  // the session was logged
+    for (const auto& line : lines) {
+        for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -239,6 +239,32 @@ TEST_F(CashServerHelperTest, ThePingSampleOfAFailedTransferCarriesWorkCodeMinusO
     EXPECT_EQ(sent[0].values[3], (std::pair<std::string, std::string>{"work_code", "-1"}));
 }
 
+TEST_F(CashServerHelperTest, GetHandsBackTheBodyOrFailsWithTheStatusLogged) {
+    Log::logVeskStack = true;
+    logs.Expect("Response Error: ");
+    struct Case {
+        int status;
+        const char* body;
+        bool isSuccess;
+        const char* text;
+    } const cases[] = {{200, R"({"ip":"127.0.0.1"})", true, R"({"ip":"127.0.0.1"})"}, {404, "missing", false, ""}};
+    for (const auto& c : cases) {
+        server.Answer(c.status, c.body);
+        std::optional<std::pair<bool, std::string>> got;
+        CashServerHelper::Get(server.BaseUrl() + "/ipinfo",
+                              [&](bool ok, const std::string& text) { got.emplace(ok, text); });
+        EXPECT_FALSE(got) << "answered before a frame";
+        ASSERT_TRUE(PumpUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, (std::pair<bool, std::string>{c.isSuccess, c.text})) << c.status;
+    }
+    EXPECT_EQ(server.Requests().back().method, "GET");
+    bool sawStatus = false;
+    for (const auto& line : logs.Lines()) {
+        sawStatus |= line.find("Response Error: " + server.BaseUrl() + "/ipinfo, 404") != std::string::npos;
+    }
+    EXPECT_TRUE(sawStatus);
+}
+
 TEST_F(CashServerHelperTest, TheBaseUrlComesFromTheSettingsUnlessThePreferenceOverridesIt) {
     EXPECT_EQ(CashServerHelper::URL(), "http://127.0.0.1:48620/api");
     PlayerPrefs::SetString("CashServerURL", "http://127.0.0.1:9/api");

@@ -143,6 +143,27 @@ TEST_F(TarnAnalyticsTest, WithoutAnAttributionIdGetCountryRetriesEveryFiveSecond
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TarnAnalyticsTest, TheLoginReportWaitsForAnAttributionIdAndKeepsItsArguments) {
+    Log::logVeskStack = true;
+    logs.Expect("[Login] af_id is empty, delay 5s to retry");
+    UserData::AccountInfo()->af_id.clear();
+    std::string serviceId;
+    TarnAnalytics::SetAttributionIdSource([&] { return serviceId; });
+    TarnAnalytics::UserLogin("ignored", "idfa-login", "77", 123);
+    for (int i = 0; i < 55; ++i) Frame(0.1f);  // 5.5 s: asked at 0 and 5 s
+    EXPECT_EQ(server.Count(), 0u);
+    serviceId = "af-now";
+    ASSERT_TRUE(WaitForRequests(1));
+    const auto fields = server.Requests()[0].fields;
+    const Fields expected = {{"af_id", "af-now"},       {"bundle_id", "org.tumbla.coinpusher"},
+                             {"timestamp", Value(fields, "timestamp")}, {"idfa", "idfa-login"},
+                             {"user_id", "77"},          {"version", "123"}};
+    EXPECT_EQ(fields, expected);
+    int retries = 0;
+    for (const auto& line : logs.Lines()) retries += line.find("[Login] af_id is empty") != std::string::npos;
+    EXPECT_EQ(retries, 2);
+}
+
 TEST_F(TarnAnalyticsTest, AdWorthFillsMissingNamesAndReportsTheWorthToAttribution) {
     server.Answer(200, R"({"status":1,"data":{"worth":"0.0123"}})");
     TarnAnalytics::ADWorth("ignored", "", "", 1, std::nullopt);
