@@ -139,8 +139,9 @@ TEST_F(NetTimeTest, NoPageAnswersSoTheDeviceClockIsTaken) {
 TEST_F(NetTimeTest, APageThatNeverAnswersFailsAfterThreeSeconds) {
     const NetTimeOptions defaults = NetTimeOptions::FromSettings();
     EXPECT_EQ(defaults.timeoutSeconds, 3.0);
-    ASSERT_EQ(defaults.sites.size(), 4u);
-    EXPECT_EQ(defaults.sites[0].rfind("http://127.0.0.1:", 0), 0u) << "the stand-in backend's time page first";
+    ASSERT_FALSE(defaults.sites.empty());
+    for (const std::string& site : defaults.sites)
+        EXPECT_EQ(site.rfind("http://127.0.0.1:", 0), 0u) << site << ": the game asks only loopback stand-ins";
 
     const auto start = std::chrono::steady_clock::now();
     NetTimeOptions o;
