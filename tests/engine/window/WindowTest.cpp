@@ -15,13 +15,19 @@ namespace {
 
 class WindowTest : public testing::Test {
 protected:
+    // Call as `Open(); if (!window) return;`: a skip inside a helper only
+    // leaves the helper.
     void Open(WindowDef def = {}) {
         if (!HasDisplay()) GTEST_SKIP() << "no display";
         def.hidden = true;  // nothing can take focus from the test or give it back
         window = Window::Create(def);
         if (!window) GTEST_SKIP() << "no GL window";
         sdl = SDL_GL_GetCurrentWindow();
-        ASSERT_NE(sdl, nullptr);
+        if (!sdl) {
+            ADD_FAILURE() << "the window's GL context is not current";
+            window.reset();
+            return;
+        }
         Poll();  // whatever the server sent on creation
     }
     std::vector<WindowEventType> Poll() {
@@ -57,6 +63,7 @@ using Events = std::vector<WindowEventType>;
 
 TEST_F(WindowTest, OpensPortraitResizableTitledWithVsyncOffAndKeepsTheScreenSaverAway) {
     Open();
+    if (!window) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl, &w, &h);
     EXPECT_EQ(w, 540);
@@ -69,6 +76,7 @@ TEST_F(WindowTest, OpensPortraitResizableTitledWithVsyncOffAndKeepsTheScreenSave
 
 TEST_F(WindowTest, MinimiseAndFocusLossPauseOnceRestoreResumesAndCloseQuits) {
     Open();
+    if (!window) return;
     PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     PostWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_EQ(Poll(), Events{WindowEventType::Pause});
@@ -92,6 +100,7 @@ TEST_F(WindowTest, MinimiseAndFocusLossPauseOnceRestoreResumesAndCloseQuits) {
 
 TEST_F(WindowTest, FocusLossReleasesAHeldPointer) {
     Open();
+    if (!window) return;
     PostMouseButton(SDL_MOUSEBUTTONDOWN, 100, 200);
     Poll();
     ASSERT_TRUE(input.GetMouseButton(0));
@@ -103,6 +112,7 @@ TEST_F(WindowTest, FocusLossReleasesAHeldPointer) {
 
 TEST_F(WindowTest, MouseArrivesBottomUpAndTouchEchoesAndEscapeBecomeTheRightInput) {
     Open();
+    if (!window) return;
     const glm::ivec2 size = window->DrawableSize();
     PostMouseButton(SDL_MOUSEBUTTONDOWN, 100, 200);
     Poll();
@@ -131,6 +141,7 @@ TEST_F(WindowTest, PresentHoldsTheFrameRateCap) {
     WindowDef def;
     def.fpsCap = 60;
     Open(def);
+    if (!window) return;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 13; ++i) window->Present();  // twelve full frame intervals after the first
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
