@@ -214,19 +214,34 @@ void ScenePhysics::Flush() {
     flushing = false;
 }
 
-void ScenePhysics::ResolveCollider(Collider& c) {
-    if (!c.IsActiveAndEnabled()) return;
-    Rigidbody* owner = nullptr;
-    for (Transform* t = &c.OwnerTransform(); t && !owner; t = t->Parent()) {
-        std::vector<Rigidbody*> found;
-        t->Owner().GetComponents(found);
-        for (Rigidbody* rb : found) {
-            if (rb->record != 0) {
-                owner = rb;
-                break;
-            }
+Rigidbody* ScenePhysics::OwningRigidbody(Collider& c) {
+    for (Transform* t = &c.OwnerTransform(); t; t = t->Parent()) {
+        scratchRigidbodies.clear();
+        t->Owner().GetComponents(scratchRigidbodies);
+        for (Rigidbody* rb : scratchRigidbodies) {
+            if (rb->record != 0) return rb;
         }
     }
+    return nullptr;
+}
+
+void ScenePhysics::ResolveMovedColliders() {
+    for (size_t i = 1; i < records.size(); ++i) {
+        Record& r = records[i];
+        if (!r.alive) continue;
+        for (Collider* c : r.colliders) {
+            // On the Rigidbody's own object nothing can come between them.
+            if (r.rigidbody && &c->Owner() == r.object) continue;
+            if (c->pending || OwningRigidbody(*c) == r.rigidbody) continue;
+            c->pending = true;
+            pendingColliders.push_back(c);
+        }
+    }
+}
+
+void ScenePhysics::ResolveCollider(Collider& c) {
+    if (!c.IsActiveAndEnabled()) return;
+    Rigidbody* owner = OwningRigidbody(c);
     if (owner) {
         // The owner's build claims it (and frees any static record it had).
         MarkDirty(owner->record);
@@ -426,6 +441,7 @@ void ScenePhysics::SyncOut(Record& r) {
 }
 
 void ScenePhysics::Step(float dt) {
+    ResolveMovedColliders();
     Flush();
     for (size_t i = 1; i < records.size(); ++i) {
         Record& r = records[i];

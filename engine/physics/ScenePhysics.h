@@ -114,6 +114,12 @@ private:
     void DestroyBodies(Record& r);
     void Build(uint32_t index);
     void ResolveCollider(Collider& c);
+    // The nearest Rigidbody in the simulation on c's object or above it.
+    Rigidbody* OwningRigidbody(Collider& c);
+    // Re-parenting an active object sends no component hook: once per step,
+    // colliders that now sit under another Rigidbody (or under none) are
+    // queued to join the right body.
+    void ResolveMovedColliders();
     void Gather(Rigidbody& rb, GameObject& object, bool isRoot, std::vector<Collider*>& out) const;
     void SyncIn(Record& r);
     void SyncOut(Record& r);
@@ -126,6 +132,7 @@ private:
     std::vector<uint32_t> freeRecords;
     std::vector<uint32_t> dirtyRecords;
     std::vector<Collider*> pendingColliders;
+    std::vector<Rigidbody*> scratchRigidbodies;  // OwningRigidbody's, kept to avoid allocating per step
     std::vector<Pending> events;
     uint32_t layerMatrix[32];
     uint32_t matrixSerial = 1;

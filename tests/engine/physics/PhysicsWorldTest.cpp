@@ -197,6 +197,26 @@ TEST(PhysicsWorld, KinematicPusherCarriesACoinLyingOnIt) {
     EXPECT_NEAR(p.y, 0.5f + kCoinHH, 0.05f);
 }
 
+TEST(PhysicsWorld, KinematicTurntableSpunByMoveRotationCarriesACoinRound) {
+    Scene s;
+    const BodyHandle deck = s.Box({10, 0.5f, 10}, {0, 0, 0}, BodyType::Kinematic, 0.6f);
+    const BodyHandle coin = s.Coin({5, 0.5f + kCoinHH, 0});
+    s.Run(0.5f);
+    const float omega = 0.5f;  // rad/s about +y
+    float t = 0;
+    for (int i = 0; i < 180; ++i) {
+        t += kDt;
+        s.world.MoveRotation(deck, glm::angleAxis(omega * t, glm::vec3(0, 1, 0)));
+        s.world.Step(kDt);
+    }
+    EXPECT_NEAR(s.world.AngularVelocity(deck).y, omega, 5e-3f);
+    // Carried round the centre at its radius: about 1.5 rad of the turn, less the slip at the start.
+    const glm::vec3 p = s.world.Position(coin);
+    const float angle = std::atan2(-p.z, p.x);
+    EXPECT_GT(angle, 0.6f * omega * t);
+    EXPECT_NEAR(std::hypot(p.x, p.z), 5.0f, 1.0f);
+}
+
 TEST(PhysicsWorld, FreezingRotationAboutTheVerticalAxisHolds) {
     Scene s;
     s.Table();

@@ -153,6 +153,52 @@ TEST(ScenePhysics, CollidersOnChildrenFormOneCompoundBody) {
     EXPECT_NEAR(lower->point.y, 5 * kCoinH, 0.1f);
 }
 
+// Re-parenting an active object sends no enable hooks; its colliders must
+// still end up in the body of the Rigidbody now above them.
+TEST(ScenePhysics, ReparentedCollidersJoinTheBodyAboveThem) {
+    Board b;
+    b.Table();
+    auto body = [&](const char* name, glm::vec3 at) -> GameObject& {
+        GameObject& o = b.world.CreateObject(name);
+        o.transform.SetPosition(at);
+        o.AddComponent<Rigidbody>();
+        GameObject& piece = b.world.CreateObject("piece", &o.transform);
+        CylinderCollider& c = piece.AddComponent<CylinderCollider>();
+        c.SetRadius(kCoinR);
+        c.SetHeight(kCoinH);
+        return o;
+    };
+    GameObject& a = body("a", {-10, kCoinH / 2, 0});
+    GameObject& bb = body("b", {10, kCoinH / 2, 0});
+    GameObject& block = b.Box("block", {2, 2, 2}, {0, 1, 20});
+    GameObject& pieceA = a.transform.GetChild(0)->Owner();
+    b.Run(1.0);
+    ASSERT_EQ(b.physics.BodyCount(), 4);
+    auto hitAt = [&](float x, float z) {
+        const auto hit = b.physics.Raycast({x, 20, z}, {0, -1, 0}, 100.0f);
+        return hit ? hit->object : ObjectHandle{};
+    };
+
+    pieceA.transform.SetParent(&bb.transform);
+    b.host.Step();
+    EXPECT_EQ(hitAt(-10, 0), bb.Handle()) << "a's piece is now part of b";
+    EXPECT_EQ(pieceA.GetComponent<Collider>()->AttachedRigidbody(), bb.GetComponent<Rigidbody>());
+    EXPECT_FALSE(a.GetComponent<Rigidbody>()->HasBody()) << "a has no collider left";
+    EXPECT_EQ(b.physics.BodyCount(), 3);
+
+    block.transform.SetParent(&a.transform);  // a static collider taken under a Rigidbody
+    b.host.Step();
+    EXPECT_EQ(hitAt(0, 20), a.Handle());
+    EXPECT_TRUE(a.GetComponent<Rigidbody>()->HasBody());
+    EXPECT_EQ(b.physics.BodyCount(), 3);
+
+    pieceA.transform.SetParent(nullptr);  // out from under any Rigidbody: static on its own
+    b.host.Step();
+    EXPECT_EQ(hitAt(-10, 0), pieceA.Handle());
+    EXPECT_EQ(pieceA.GetComponent<Collider>()->AttachedRigidbody(), nullptr);
+    EXPECT_EQ(b.physics.BodyCount(), 4);
+}
+
 TEST(ScenePhysics, TriggerEnterFiresOncePerEntryOnBothObjects) {
     Board b;
     b.world.time.fixedDeltaTime = 1.0f / 60.0f;

@@ -144,6 +144,25 @@ TEST_F(RendererGl, InstancedAndSingleDrawsGiveTheSamePicture) {
     EXPECT_EQ(instanced->rgba, single->rgba);
 }
 
+TEST_F(RendererGl, SeeThroughDrawsBlendFarToNearWhateverTheirOrderInTheFrame) {
+    RenderFrame frame;  // camera at the origin looking down -z
+    frame.camera.clearColor = {0, 0, 0, 1};
+    auto box = [](glm::vec4 color, float z) {
+        MeshDraw d;
+        d.mesh = builtin_mesh::Box;
+        d.material.color = color;
+        d.material.unlit = true;
+        d.model = glm::scale(glm::translate(glm::mat4(1.0f), {0, 0, z}), glm::vec3(2.0f));
+        return d;
+    };
+    // Near blue listed first: drawn in list order, the far red would end on top.
+    frame.transparent = {box({0, 0, 1, 0.5f}, -5.0f), box({1, 0, 0, 0.5f}, -10.0f)};
+    renderer->Render(frame, size);
+    const glm::u8vec4 centre = At(*renderer->ReadPixels(size), size.x / 2, size.y / 2);
+    EXPECT_NEAR(centre.r, 64, 3) << "red first, at half";
+    EXPECT_NEAR(centre.b, 128, 3) << "then blue over it";
+}
+
 TEST(Window, HeadlessCreatesNothing) {
     WindowDef def;
     def.headless = true;
