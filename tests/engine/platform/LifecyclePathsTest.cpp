@@ -47,6 +47,15 @@ public:
 
 std::string PrefsFile(const test::TempDir& dir) { return dir.DataPath() + PlayerPrefs::kFileName; }
 
+// Other tests' windows on the same X server take the focus now and then,
+// which rightly pauses the game; such real focus changes are dropped here so
+// the events a test sends are the only ones.
+int DropFocusChanges(void*, SDL_Event* e) {
+    const bool focus = e->type == SDL_WINDOWEVENT &&
+                       (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST || e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+    return focus ? 0 : 1;
+}
+
 // Runs a real-time engine in a child until `sig` arrives from here; the
 // child reports "R" once running and "Q" from a late quit listener when the
 // game's quit (and its save) came first.
@@ -64,6 +73,7 @@ void SignalEndsTheRunAfterTheSave(int sig, bool windowed) {
         std::vector<std::string> events;
         EngineAppDef def;
         def.setup = [&](EngineApp& app) {
+            if (app.Backend().HasWindow()) SDL_SetEventFilter(&DropFocusChanges, nullptr);
             SavingGame& game = app.GetWorld().CreateObject("Game").AddComponent<SavingGame>();
             game.events = &events;
             game.onUpdate = [&] {
@@ -143,6 +153,7 @@ TEST(LifecyclePaths, MinimiseIsAPauseAndClosingTheWindowIsAQuitWithTheSave) {
     EngineAppDef def;
     def.setup = [&](EngineApp& app) {
         windowed = app.Backend().HasWindow();
+        if (windowed) SDL_SetEventFilter(&DropFocusChanges, nullptr);
         SavingGame& game = app.GetWorld().CreateObject("Game").AddComponent<SavingGame>();
         game.events = &events;
         game.onUpdate = [&] {
@@ -161,6 +172,7 @@ TEST(LifecyclePaths, MinimiseIsAPauseAndClosingTheWindowIsAQuitWithTheSave) {
     EngineOptions options;
     options.frames = 600;  // a bound only: the close ends it long before
     ASSERT_EQ(app.Run(options), 0);
+    SDL_SetEventFilter(nullptr, nullptr);
     if (!windowed) GTEST_SKIP() << "no GL window";
     EXPECT_EQ(events, (std::vector<std::string>{"pause", "pause service", "resume", "resume service", "quit",
                                                 "quit service after save"}));
