@@ -20,8 +20,8 @@
 
 #include "engine/app/EngineApp.h"
 #include "engine/core/World.h"
-#include "engine/prefs/Preferences.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/Preferences.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
 
@@ -45,14 +45,16 @@ public:
     }
 };
 
-std::string PrefsFile(const test::TempDir& dir) { return dir.DataPath() + PlayerPrefs::kFileName; }
+std::string PrefsFile(const test::TempDir& dir) {
+    return dir.DataPath() + PlayerPrefs::kFileName;
+}
 
 // Other tests' windows on the same X server take the focus now and then,
 // which rightly pauses the game; such real focus changes are dropped here so
 // the events a test sends are the only ones.
 int DropFocusChanges(void*, SDL_Event* e) {
-    const bool focus = e->type == SDL_WINDOWEVENT &&
-                       (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST || e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+    const bool focus = e->type == SDL_WINDOWEVENT && (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                                      e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
     return focus ? 0 : 1;
 }
 
@@ -163,9 +165,11 @@ TEST(LifecyclePaths, MinimiseIsAPauseAndClosingTheWindowIsAQuitWithTheSave) {
             if (lastFrame == 6) PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
             if (lastFrame == 9) PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
         };
-        app.Lifecycle().AddPauseListener(0, [&](bool paused) { events.push_back(paused ? "pause service" : "resume service"); });
+        app.Lifecycle().AddPauseListener(
+            0, [&](bool paused) { events.push_back(paused ? "pause service" : "resume service"); });
         app.Lifecycle().AddQuitListener(0, [&] {
-            events.push_back(PlayerPrefs::GetString("savedOnQuit") == "yes" ? "quit service after save" : "quit service");
+            events.push_back(PlayerPrefs::GetString("savedOnQuit") == "yes" ? "quit service after save"
+                                                                            : "quit service");
         });
     };
     EngineApp app(def);

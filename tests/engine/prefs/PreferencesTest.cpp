@@ -84,8 +84,8 @@ TEST(Preferences, WritesSurviveAProcessRestartEvenAfterSigkill) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             auto prefs = Preferences::Open(path);
-            const bool ok = prefs->SetString("push_items", "written before the end") && prefs->SetInt("n", 42) &&
-                            prefs->SetFloat("f", 0.5f);
+            const bool ok = prefs->SetString("push_items", "written before the end") &&
+                            prefs->SetInt("n", 42) && prefs->SetFloat("f", 0.5f);
             if (!ok) _exit(3);
             if (killed) ::kill(::getpid(), SIGKILL);
             prefs.reset();
