@@ -155,4 +155,17 @@ TEST(PlayerPrefs, FacadeUsesTheDataFolderAndReopensAfterReset) {
     PlayerPrefs::Reset();
 }
 
+TEST(PlayerPrefs, TheDataFolderIsMadeOnFirstUseForTheOwnerOnly) {
+    test::TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "fresh" / "tumbla2";
+    ASSERT_EQ(setenv("TUMBLA_DATA_DIR", folder.c_str(), 1), 0);
+    PlayerPrefs::Reset();
+    ASSERT_TRUE(PlayerPrefs::SetInt("isFirstSetup", 1));
+    EXPECT_TRUE(std::filesystem::exists(folder / PlayerPrefs::kFileName));
+    const auto perms = std::filesystem::status(folder).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    PlayerPrefs::Reset();
+    ASSERT_EQ(setenv("TUMBLA_DATA_DIR", dir.Path().c_str(), 1), 0);  // TempDir restores the rest
+}
+
 }  // namespace tumbla
