@@ -41,7 +41,9 @@ namespace {
 
 // The Add clicks 0.1 s apart: the second falls inside the shared tap guard;
 // while grayed the Add button takes no touch. "@SHOT ..." lines become
-// screenshot steps with --shots, and are dropped without it.
+// screenshot steps with --shots, and are dropped without it. The phone
+// field keeps digits only, 11 at most: "138 abc 0013-8000-99" less one
+// backspace leaves "1380013800".
 constexpr const char* kClicks = R"(frames 30
 click Canvas/Buttons/Add
 frames 4
@@ -62,8 +64,13 @@ wait 0.4
 click Canvas/Buttons/Open
 wait 0.6
 click Canvas/PopupLayer/Popup/Close
-wait 0.7
+wait 0.4
+click Canvas/Phone
+text 138 abc 0013-8000-99
+key backspace
+frames 20
 @SHOT sample_ui_closed.png
+key enter
 click Canvas/Buttons/Open
 wait 1.0
 @SHOT sample_ui_popup.png
@@ -108,6 +115,7 @@ int CheckOutcome(const Outcome& o) {
     failures += Check(std::abs(s.slider - 0.5f) < 0.02f, "slider at 50% (clicked in its middle)");
     failures += Check(s.opened == 2 && s.closed == 1, "popup opened, closed, opened again");
     failures += Check(o.balance == "500", "balance rolled to 500");
+    failures += Check(s.phone == "1380013800", "phone field kept 11 digits, then lost one to backspace");
     return failures;
 }
 
@@ -171,13 +179,11 @@ int main(int argc, char** argv) {
         AutomationDriver::AddDumpProvider("sample", [&screen](World& w) {
             const sample::SampleUiState& s = screen->State();
             GameObject* roll = w.Find("Canvas/Balance/Value");
-            return nlohmann::json{{"coins", s.coins},
-                                  {"tab", s.tab},
-                                  {"slider", s.slider},
-                                  {"grayed", s.grayed},
-                                  {"opened", s.opened},
-                                  {"closed", s.closed},
-                                  {"balance", roll ? roll->GetComponent<UiText>()->text : ""}};
+            return nlohmann::json{
+                {"coins", s.coins},   {"tab", s.tab},
+                {"slider", s.slider}, {"grayed", s.grayed},
+                {"opened", s.opened}, {"closed", s.closed},
+                {"phone", s.phone},   {"balance", roll ? roll->GetComponent<UiText>()->text : ""}};
         });
     };
     def.teardown = [&](EngineApp& app) {
