@@ -13,7 +13,9 @@ constexpr float kDt = 0.05f;
 
 class TweenTest : public ::testing::Test {
 protected:
-    TweenTest() : world(host.GetWorld()), object(world.CreateObject("Target")) { TweenManager::ResetForTests(); }
+    TweenTest() : world(host.GetWorld()), object(world.CreateObject("Target")) {
+        TweenManager::ResetForTests();
+    }
     ~TweenTest() override { TweenManager::ResetForTests(); }
 
     // Tweens made between frames take their first step in the next frame.
@@ -47,7 +49,9 @@ TEST_F(TweenTest, YoyoLoopOfTwoReturnsToTheStartValue) {
 TEST_F(TweenTest, RestartAndIncrementalLoopsDifferAfterTheFirstLoop) {
     GameObject& other = world.CreateObject("Other");
     Tweens::DOLocalMoveX(object.transform, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(3, LoopType::Restart);
-    Tweens::DOLocalMoveX(other.transform, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(3, LoopType::Incremental);
+    Tweens::DOLocalMoveX(other.transform, 1.0f, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetLoops(3, LoopType::Incremental);
     Play(3.2);
     EXPECT_NEAR(X(), 1.0f, 1e-4f);
     EXPECT_NEAR(other.transform.LocalPosition().x, 3.0f, 1e-4f);
@@ -120,8 +124,12 @@ TEST_F(TweenTest, SequenceHoldingATweenOfADestroyedObjectCarriesOnWithTheRest) {
 TEST_F(TweenTest, KillWithCompleteJumpsToTheEndAndKillStopLeavesTheValue) {
     GameObject& other = world.CreateObject("Other");
     bool completedA = false, completedB = false;
-    Tween a = Tweens::DOLocalMoveX(object.transform, 8.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { completedA = true; });
-    Tween b = Tweens::DOLocalMoveX(other.transform, 8.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { completedB = true; });
+    Tween a = Tweens::DOLocalMoveX(object.transform, 8.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+        completedA = true;
+    });
+    Tween b = Tweens::DOLocalMoveX(other.transform, 8.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+        completedB = true;
+    });
     Play(0.5);
     a.Kill(KillMode::Complete);
     b.Kill(KillMode::Stop);
@@ -175,6 +183,47 @@ TEST_F(TweenTest, KillByTargetStopsItsTweens) {
     EXPECT_TRUE(Tween::IsTweening(object.Handle()));
     EXPECT_EQ(Tween::Kill(object.Handle()), 2);
     EXPECT_FALSE(Tween::IsTweening(object.Handle()));
+}
+
+// Callbacks may kill or make any tween, their own included, while the
+// manager is stepping: nothing may run twice, skip, or touch freed state.
+TEST_F(TweenTest, CallbacksThatKillAndCreateTweensMidStepAreSafe) {
+    GameObject& other = world.CreateObject("Other");
+    int selfUpdates = 0, victimUpdates = 0, made = 0, completions = 0;
+    Tween self;
+    Tween victim = Tweens::DOLocalMoveX(other.transform, 5.0f, 1.0f).OnUpdate([&] { ++victimUpdates; });
+    self = Tweens::DOLocalMoveX(object.transform, 5.0f, 1.0f).OnUpdate([&] {
+        ++selfUpdates;
+        if (selfUpdates == 2) {
+            victim.Kill();
+            self.Kill();
+            for (int i = 0; i < 50; ++i) {  // enough to make the manager grow its storage
+                Tweens::DOScale(object.transform, 2.0f, 0.1f).OnComplete([&] {
+                    ++completions;
+                    if (completions == 1) Tween::KillAll();
+                });
+                ++made;
+            }
+        }
+    });
+    Play(0.3);
+    EXPECT_EQ(selfUpdates, 2);
+    EXPECT_LE(victimUpdates, 2);
+    EXPECT_FALSE(self.IsActive());
+    EXPECT_FALSE(victim.IsActive());
+    EXPECT_EQ(made, 50);
+    EXPECT_EQ(completions, 1);  // the first completion killed the rest
+    EXPECT_EQ(TweenManager::Instance().ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, DestroyingTheTargetFromItsOwnCallbackEndsTheTween) {
+    bool completed = false;
+    Tween t = Tweens::DOLocalMoveX(object.transform, 5.0f, 1.0f)
+                  .OnUpdate([&] { world.Destroy(object); })
+                  .OnComplete([&] { completed = true; });
+    Play(1.5);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(t.IsActive());
 }
 
 }  // namespace
