@@ -3,6 +3,7 @@
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 
@@ -183,6 +184,28 @@ TEST_F(TweenTest, KillByTargetStopsItsTweens) {
     EXPECT_TRUE(Tween::IsTweening(object.Handle()));
     EXPECT_EQ(Tween::Kill(object.Handle()), 2);
     EXPECT_FALSE(Tween::IsTweening(object.Handle()));
+}
+
+TEST_F(TweenTest, MaterialFadeAndColourEndWithTheirRendererOnly) {
+    MeshRenderer& mesh = object.AddComponent<MeshRenderer>();
+    mesh.material.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    Tween fade = Tweens::DOMaterialFade(mesh, 0.0f, 1.0f).SetEase(Ease::Linear);
+    Play(0.5);
+    EXPECT_NEAR(mesh.material.color.a, 0.5f, 1e-3f);
+    EXPECT_TRUE(mesh.IsTransparent());
+    Play(0.6);
+    EXPECT_FLOAT_EQ(mesh.material.color.a, 0.0f);
+    EXPECT_FALSE(fade.IsActive());
+
+    GameObject& other = world.CreateObject("Other");
+    MeshRenderer& gone = other.AddComponent<MeshRenderer>();
+    Tween tint = Tweens::DOMaterialColor(gone, {1.0f, 0.0f, 0.0f, 1.0f}, 1.0f);
+    Tween move = Tweens::DOLocalMoveX(other.transform, 1.0f, 1.0f);
+    Play(0.2);
+    world.Destroy(gone);  // the renderer goes, the object stays
+    Play(0.2);
+    EXPECT_FALSE(tint.IsActive());
+    EXPECT_TRUE(move.IsActive());
 }
 
 // Callbacks may kill or make any tween, their own included, while the
