@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -206,6 +212,51 @@ TEST_F(TweenTest, MaterialFadeAndColourEndWithTheirRendererOnly) {
     Play(0.2);
     EXPECT_FALSE(tint.IsActive());
     EXPECT_TRUE(move.IsActive());
+}
+
+TEST_F(TweenTest, RotationShakeSwingsWithinItsStrengthFadesAndEndsWhereItBegan) {
+    object.transform.SetLocalRotation(glm::quat(glm::radians(glm::vec3(0.0f, 0.0f, 10.0f))));
+    const glm::quat start = object.transform.LocalRotation();
+    ShakeOptions options;
+    options.vibrato = 10;
+    options.randomness = 0.0f;  // every swing at its full (faded) size
+    Tween t = Tweens::DOShakeRotation(object.transform, 1.0f, glm::vec3(0.0f, 0.0f, 30.0f), options);
+    float early = 0.0f, late = 0.0f;
+    int signChanges = 0;
+    float previous = 0.0f;
+    for (int frame = 1; frame <= 20; ++frame) {
+        Play(kDt);
+        // Offset from the start angle around z, in degrees.
+        const float angle =
+            glm::degrees(glm::angle(glm::inverse(start) * object.transform.LocalRotation())) *
+            ((glm::inverse(start) * object.transform.LocalRotation()).z < 0.0f ? -1.0f : 1.0f);
+        EXPECT_LE(std::abs(angle), 30.0f + 1e-2f) << frame;
+        if (frame <= 5) early = std::max(early, std::abs(angle));
+        if (frame >= 15 && frame < 20) late = std::max(late, std::abs(angle));
+        if (angle * previous < 0.0f) ++signChanges;
+        if (angle != 0.0f) previous = angle;
+    }
+    EXPECT_GT(early, 20.0f);
+    EXPECT_LT(late, early * 0.5f);  // fade-out
+    EXPECT_GE(signChanges, 7);      // about ten swings a second, back and forth
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_NEAR(std::abs(glm::dot(object.transform.LocalRotation(), start)), 1.0f, 1e-5f);
+}
+
+TEST_F(TweenTest, IntValueTweensRoundAndStepCallbacksCountLoops) {
+    int value = 0, steps = 0;
+    Tweens::To<int>([&] { return value; }, [&](int v) { value = v; }, 10, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetLoops(2, LoopType::Yoyo)
+        .OnStepComplete([&] { ++steps; });
+    Play(0.35);
+    EXPECT_EQ(value, 4);  // 3.5 rounds up, it is not cut to 3
+    Play(0.65);
+    EXPECT_EQ(value, 10);
+    EXPECT_EQ(steps, 1);
+    Play(1.1);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(steps, 2);
 }
 
 // Callbacks may kill or make any tween, their own included, while the
