@@ -8,6 +8,7 @@
 #include "engine/ui/ButtonBehaviours.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
@@ -78,7 +79,9 @@ GameObject& LabelledButton(World& w, GameObject& parent, const std::string& name
 
 }  // namespace
 
-std::string SampleUiScreen::PathOf(const std::string& widget) { return "Canvas/" + widget; }
+std::string SampleUiScreen::PathOf(const std::string& widget) {
+    return "Canvas/" + widget;
+}
 
 SampleUiScreen::SampleUiScreen(World& w) : world(w) {
     GameObject& root = world.CreateObject("Canvas");
@@ -92,6 +95,7 @@ SampleUiScreen::SampleUiScreen(World& w) : world(w) {
     BuildTabs();
     BuildList();
     BuildDecor();
+    BuildPhoneField();
     BuildPopup();
 }
 
@@ -116,7 +120,8 @@ void SampleUiScreen::BuildButtons() {
     row.AddComponent<UiImage>().color = glm::vec4(0.0f);  // layout frame only
     row.GetComponent<UiImage>()->raycastTarget = false;
 
-    GameObject& add = LabelledButton(world, row, "Add", "+250", "btn_red_162", {0.0f, 0.5f}, {0, 0}, {220, 90});
+    GameObject& add =
+        LabelledButton(world, row, "Add", "+250", "btn_red_162", {0.0f, 0.5f}, {0, 0}, {220, 90});
     GameObject& badge = Node(world, add, "Badge", {1.0f, 1.0f}, {14, 14}, {48, 48});
     Img(badge, "icn_dollar");
     badge.tag = Util::kNoGrayTag;
@@ -128,20 +133,25 @@ void SampleUiScreen::BuildButtons() {
         std::printf("click Add: coins %lld\n", static_cast<long long>(state.coins));
     });
 
-    GameObject& gray = LabelledButton(world, row, "Gray", "Gray", "btn_grey_162", {0.5f, 0.5f}, {0, 0}, {220, 90});
+    GameObject& gray =
+        LabelledButton(world, row, "Gray", "Gray", "btn_grey_162", {0.5f, 0.5f}, {0, 0}, {220, 90});
     Util::AddClick(gray, [this](GameObject&) {
         state.grayed = !state.grayed;
-        if (GameObject* a = addButton.Get()) Util::ObjUnEnable(*a, state.grayed, Util::GrayCast::ToggleTouches);
+        if (GameObject* a = addButton.Get())
+            Util::ObjUnEnable(*a, state.grayed, Util::GrayCast::ToggleTouches);
         std::printf("click Gray: add button %s\n", state.grayed ? "grayed" : "coloured");
     });
 
-    GameObject& open = LabelledButton(world, row, "Open", "Open", "btn_red_162", {1.0f, 0.5f}, {0, 0}, {220, 90});
+    GameObject& open =
+        LabelledButton(world, row, "Open", "Open", "btn_red_162", {1.0f, 0.5f}, {0, 0}, {220, 90});
     UiImage& shine = *open.GetComponent<UiImage>();
     shine.material = "UI/Unlit/Flowlight";
     const ComponentRef<UiImage> shineRef = ComponentRef<UiImage>::From(&shine);
-    Tweens::Virtual(0.0f, 1.0f, 1.2f, [shineRef](float t) {
-        if (UiImage* img = shineRef.Get()) img->materialParams = {{"_MoveTime", glm::vec4(t)}, {"_Power", glm::vec4(0.8f)}};
-    })
+    Tweens::Virtual(0.0f, 1.0f, 1.2f,
+                    [shineRef](float t) {
+                        if (UiImage* img = shineRef.Get())
+                            img->materialParams = {{"_MoveTime", glm::vec4(t)}, {"_Power", glm::vec4(0.8f)}};
+                    })
         .SetEase(Ease::Linear)
         .SetLoops(-1)
         .SetTarget(open.Handle());
@@ -165,13 +175,18 @@ void SampleUiScreen::BuildSlider() {
     slider.fillRect = fill.Handle();
     slider.handleRect = handle.Handle();
     slider.SetValueWithoutNotify(0.0f);
-    Util::AddSlider(track, [this](GameObject&, float v) {
-        state.slider = v;
-        if (GameObject* l = sliderLabel.Get()) {
-            l->GetComponent<UiText>()->text = "Volume <color=#7CFC9A>" + std::to_string(static_cast<int>(v * 100.0f + 0.5f)) + "%</color>";
-        }
-        std::printf("slider: %.2f\n", v);
-    }, std::string());
+    Util::AddSlider(
+        track,
+        [this](GameObject&, float v) {
+            state.slider = v;
+            if (GameObject* l = sliderLabel.Get()) {
+                l->GetComponent<UiText>()->text = "Volume <color=#7CFC9A>" +
+                                                  std::to_string(static_cast<int>(v * 100.0f + 0.5f)) +
+                                                  "%</color>";
+            }
+            std::printf("slider: %.2f\n", v);
+        },
+        std::string());
 }
 
 void SampleUiScreen::BuildTabs() {
@@ -192,7 +207,8 @@ void SampleUiScreen::BuildTabs() {
         if (!b) return;
         const auto& tabs = b->transform.Children();
         for (size_t i = 0; i < tabs.size(); ++i) {
-            tabs[i]->Owner().GetComponent<UiImage>()->SetSprite(kAtlas, static_cast<int>(i) == index ? "btn_red_84" : "btn_grey_84");
+            tabs[i]->Owner().GetComponent<UiImage>()->SetSprite(
+                kAtlas, static_cast<int>(i) == index ? "btn_red_84" : "btn_grey_84");
         }
         std::printf("tab %d (was %d)\n", index, previous);
     };
@@ -254,12 +270,33 @@ void SampleUiScreen::BuildDecor() {
     DoAnchorMove& bob = arrow.AddComponent<DoAnchorMove>();
     bob.offset = {0.0f, 30.0f};
 
-    GameObject& hint = Node(world, root, "Hint", {0.5f, 0.0f}, {0, 70}, {640, 50});
-    Txt(hint, "Tap the buttons (scripted when headless)", 26, glm::vec4(0.8f, 0.85f, 1.0f, 1.0f));
+    GameObject& hint = Node(world, root, "Hint", {0.5f, 0.0f}, {0, 36}, {640, 50});
+    Txt(hint, "Tap the buttons, type a phone number", 26, glm::vec4(0.8f, 0.85f, 1.0f, 1.0f));
     ImageFadeAnimation& fade = hint.AddComponent<ImageFadeAnimation>();
     fade.endValue = 0.35f;
     fade.loop = -1;
     fade.loopType = LoopType::Yoyo;
+}
+
+void SampleUiScreen::BuildPhoneField() {
+    GameObject& root = *canvas.Get();
+    GameObject& box = Node(world, root, "Phone", {0.5f, 0.0f}, {0, 92}, {440, 60});
+    Img(box, "frm17", {0.35f, 0.37f, 0.5f, 1.0f});
+    GameObject& shown = Stretch(world, box, "Text");
+    shown.Rect()->sizeDelta = {-32.0f, 0.0f};
+    UiText& text = Txt(shown, "", 30, glm::vec4(1.0f), HorizontalAlign::Left);
+    GameObject& hint = Stretch(world, box, "Placeholder");
+    hint.Rect()->sizeDelta = {-32.0f, 0.0f};
+    Txt(hint, "Phone number", 30, glm::vec4(0.7f, 0.74f, 0.85f, 0.8f), HorizontalAlign::Left);
+    InputField& field = box.AddComponent<InputField>();
+    field.textComponent = ComponentRef<UiText>::From(&text);
+    field.placeholder = hint.Handle();
+    field.contentType = InputField::ContentType::Digits;
+    field.characterLimit = 11;
+    field.onEndEdit.AddListener([this](const std::string& value) {
+        state.phone = value;
+        std::printf("phone: %s\n", value.c_str());
+    });
 }
 
 void SampleUiScreen::BuildPopup() {

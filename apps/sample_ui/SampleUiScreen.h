@@ -3,7 +3,7 @@
 // row of bound buttons (one of them grays another out), a slider with a
 // filled bar, a tab bar, a masked scrolling list, a spinner, a radial fill
 // that breathes, a flow-light button and a pop-up panel that opens and
-// closes with the panel tweens.
+// closes with the panel tweens, and a digits-only phone field.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +23,7 @@ struct SampleUiState {
     bool grayed = false;
     int opened = 0;
     int closed = 0;
+    std::string phone;  // the phone field's text when its edit last ended
 };
 
 class SampleUiScreen {
@@ -41,6 +42,7 @@ private:
     void BuildTabs();
     void BuildList();
     void BuildDecor();
+    void BuildPhoneField();
     void BuildPopup();
     void OpenPopup();
     void ClosePopup();

@@ -1,26 +1,32 @@
-// UI sample: builds a widget screen, drives it with scripted clicks and
-// checks what the clicks did; with a window it also draws every frame and
-// can save the last one.
+// UI sample: the widget screen inside the engine app, driven by the
+// automation driver (clicks by widget path, screenshots) and checked at the
+// end.
 //
-//   sample_ui [--headless] [--screenshot out.png] [--screenshot-at SECONDS]
+//   sample_ui [engine flags, see EngineApp.h] [--shots DIR] [--interactive]
 //
-// The script runs on an exact 1/60 s clock, so a headless run and a windowed
-// run click at the same frames. Exit code 1 when a check fails.
+// Without a script flag it runs its own click script (kClicks) on the exact
+// 1/60 s clock and checks what the clicks did: exit code 1 when a check or a
+// step fails. --shots DIR adds two screenshots to that script (a window is
+// needed; headless they are skipped): DIR/sample_ui_closed.png with the
+// pop-up closed again and DIR/sample_ui_popup.png with it open.
+// --interactive opens the screen for a person to click, with no script.
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "SampleUiScreen.h"
-#include "engine/core/AppHost.h"
+#include "engine/app/AutomationDriver.h"
+#include "engine/app/EngineApp.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/input/InputState.h"
-#include "engine/render/Renderer.h"
+#include "engine/graphics/SceneRenderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -28,117 +34,172 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSound.h"
-#include "engine/window/Window.h"
 
 using namespace tumbla;
 
 namespace {
 
-struct Step {
-    double at;           // seconds from the start
-    std::string target;  // widget path under the canvas
-    glm::vec2 where{0.5f, 0.5f};  // point inside the widget's rectangle (0..1)
-};
+// The Add clicks 0.1 s apart: the second falls inside the shared tap guard;
+// while grayed the Add button takes no touch. "@SHOT ..." lines become
+// screenshot steps with --shots, and are dropped without it. The phone
+// field keeps digits only, 11 at most: "138 abc 0013-8000-99" less one
+// backspace leaves "1380013800".
+constexpr const char* kClicks = R"(frames 30
+click Canvas/Buttons/Add
+frames 4
+click Canvas/Buttons/Add
+wait 0.4
+click Canvas/Buttons/Add
+wait 0.5
+click Canvas/Buttons/Gray
+wait 0.4
+click Canvas/Buttons/Add
+wait 0.4
+click Canvas/Tabs/Night
+wait 0.3
+click Canvas/Tabs/Night
+wait 0.3
+click Canvas/Slider
+wait 0.4
+click Canvas/Buttons/Open
+wait 0.6
+click Canvas/PopupLayer/Popup/Close
+wait 0.4
+click Canvas/Phone
+text 138 abc 0013-8000-99
+key backspace
+frames 20
+@SHOT sample_ui_closed.png
+key enter
+click Canvas/Buttons/Open
+wait 1.0
+@SHOT sample_ui_popup.png
+dump
+quit
+)";
 
-// 0.1 s after the first Add the second one falls inside the shared tap guard;
-// while grayed the Add button takes no touch.
-const std::vector<Step> kScript = {
-    {0.50, "Buttons/Add"},  {0.60, "Buttons/Add"},  {1.00, "Buttons/Add"},
-    {1.50, "Buttons/Gray"}, {1.90, "Buttons/Add"},  {2.30, "Tabs/Night"},
-    {2.60, "Tabs/Night"},   {2.90, "Slider", {0.75f, 0.5f}},
-    {3.30, "Buttons/Open"}, {3.90, "PopupLayer/Popup/Close"}, {4.60, "Buttons/Open"},
-};
-constexpr double kEndSeconds = 5.6;
-constexpr float kDt = 1.0f / 60.0f;
+std::string ClickScript(const std::string& shotDir) {
+    std::string out;
+    std::string line;
+    for (const char* p = kClicks; *p; ++p) {
+        if (*p != '\n') {
+            line += *p;
+            continue;
+        }
+        if (line.rfind("@SHOT ", 0) == 0) {
+            if (!shotDir.empty()) out += "screenshot " + shotDir + "/" + line.substr(6) + "\n";
+        } else {
+            out += line + "\n";
+        }
+        line.clear();
+    }
+    return out;
+}
 
 int Check(bool ok, const char* what) {
     std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
     return ok ? 0 : 1;
 }
 
-}  // namespace
+struct Outcome {
+    sample::SampleUiState state;
+    std::string balance;
+};
 
-int main(int argc, char** argv) {
-    bool headless = false;
-    std::string screenshot;
-    double screenshotAt = -1.0;  // default: the last frame
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--headless") headless = true;
-        else if (a == "--screenshot" && i + 1 < argc) screenshot = argv[++i];
-        else if (a == "--screenshot-at" && i + 1 < argc) screenshotAt = std::atof(argv[++i]);
-        else std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-    }
-
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
-    if (!headless) {
-        window = Window::Create(WindowDef{});
-        if (window) renderer = Renderer::Create();
-        if (!renderer) std::printf("no renderer: running headless\n");
-    }
-
-    RegisterUiComponents();
-    AppHost host;
-    World& world = host.GetWorld();
-    sample::SampleUiScreen screen(world);
-    UiSound::SetPlayer([](const std::string& name) { std::printf("sound %s\n", name.c_str()); });
-
-    InputState input;
-    const glm::ivec2 size = window ? window->DrawableSize() : glm::ivec2(540, 960);
-    const CanvasLayout layout = CanvasLayout::Fit(glm::vec2(size));
-    EventSystem events;
-    events.Install(world, [&input] { return &input; }, [&layout] { return layout; });
-
-    size_t next = 0;
-    bool releaseAt = false;
-    glm::vec2 releasePoint{0.0f};
-    RenderFrame frame;
-    const int frames = static_cast<int>(std::lround(kEndSeconds / kDt));
-    const int shotFrame = screenshotAt >= 0.0 ? std::min(frames - 1, static_cast<int>(std::lround(screenshotAt / kDt)))
-                                              : frames - 1;
-    for (int f = 0; f < frames; ++f) {
-        input.BeginFrame();
-        if (window) window->PollEvents(input);
-        if (releaseAt) {
-            input.OnPointerUp(kMousePointerId, releasePoint);
-            releaseAt = false;
-        } else if (next < kScript.size() && f * kDt >= kScript[next].at) {
-            const Step& s = kScript[next++];
-            GameObject* target = world.Find(sample::SampleUiScreen::PathOf(s.target));
-            if (!target) {
-                std::printf("FAIL no widget %s\n", s.target.c_str());
-                return 1;
-            }
-            const CanvasRect r = UiRect(*target, layout);
-            releasePoint = CanvasToScreen(r.min + r.size * s.where, layout);
-            input.OnPointerDown(kMousePointerId, releasePoint);
-            releaseAt = true;
-            std::printf("t=%.2f tap %s\n", f * kDt, s.target.c_str());
-        }
-        host.Step(kDt);
-        if (renderer) {
-            frame.ui.clear();
-            UiCollector::Collect(world, layout, frame.ui);
-            renderer->Render(frame, size);
-            if (f == shotFrame && !screenshot.empty()) {
-                IoResult saved = renderer->SaveScreenshot(screenshot, size);
-                std::printf(saved ? "wrote %s\n" : "FAIL screenshot %s\n", screenshot.c_str());
-                if (!saved) return 1;
-            }
-            window->Present();
-        }
-    }
-
-    const sample::SampleUiState& s = screen.State();
+int CheckOutcome(const Outcome& o) {
+    const sample::SampleUiState& s = o.state;
     int failures = 0;
     failures += Check(s.coins == 500, "two accepted Add clicks (one inside the tap guard, one while grayed)");
     failures += Check(s.grayed, "Add button grayed");
     failures += Check(s.tab == 1, "Night tab selected once");
-    failures += Check(std::abs(s.slider - 0.75f) < 0.02f, "slider at 75%");
+    failures += Check(std::abs(s.slider - 0.5f) < 0.02f, "slider at 50% (clicked in its middle)");
     failures += Check(s.opened == 2 && s.closed == 1, "popup opened, closed, opened again");
-    GameObject* roll = world.Find("Canvas/Balance/Value");
-    failures += Check(roll && roll->GetComponent<UiText>()->text == "500", "balance rolled to 500");
-    TweenManager::ResetForTests();
-    return failures ? 1 : 0;
+    failures += Check(o.balance == "500", "balance rolled to 500");
+    failures += Check(s.phone == "1380013800", "phone field kept 11 digits, then lost one to backspace");
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string shotDir;
+    bool interactive = false;
+    std::vector<std::string> engineArgs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--shots" && i + 1 < argc)
+            shotDir = argv[++i];
+        else if (a == "--interactive")
+            interactive = true;
+        else
+            engineArgs.push_back(a);
+    }
+    std::string error;
+    std::optional<EngineOptions> options = ParseEngineOptions(engineArgs, &error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    for (const std::string& extra : options->extra)
+        std::fprintf(stderr, "unknown argument %s\n", extra.c_str());
+    const bool ownScript = !interactive && !options->ScriptMode() && options->frames == 0;
+    if (ownScript) options->autoScript = ClickScript(shotDir);
+    std::error_code ignored;
+    if (!shotDir.empty()) std::filesystem::create_directories(shotDir, ignored);
+
+    std::unique_ptr<sample::SampleUiScreen> screen;
+    EventSystem events;
+    Outcome outcome;
+    EngineAppDef def;
+    def.title = "Tumbla UI sample";
+    def.setup = [&](EngineApp& app) {
+        RegisterUiComponents();
+        UiSound::SetPlayer([](const std::string& name) { std::printf("sound %s\n", name.c_str()); });
+        World& world = app.GetWorld();
+        screen = std::make_unique<sample::SampleUiScreen>(world);
+        // The UI joins the engine's frame: pointer routing as a frame poller,
+        // drawing through the scene renderer's UI hook.
+        EngineBackend& backend = app.Backend();
+        events.Install(
+            world, [&backend] { return &backend.GetInput(); },
+            [&backend] { return CanvasLayout::Fit(backend.ScreenSize()); });
+        SceneRenderer::AddUiContributor([](World& w, RenderFrame& frame, const CanvasLayout& canvas) {
+            UiCollector::Collect(w, canvas, frame.ui);
+        });
+        // "click PATH" aims at the widget's rectangle as the UI lays it out.
+        AutomationDriver::SetRectResolver(
+            [](World&, GameObject& object, glm::vec2 screenSize) -> std::optional<glm::vec4> {
+                if (!object.Rect()) return std::nullopt;
+                const CanvasLayout layout = CanvasLayout::Fit(screenSize);
+                const CanvasRect r = UiRect(object, layout);
+                const glm::vec2 min = CanvasToScreen(r.min, layout);
+                const glm::vec2 max = CanvasToScreen(r.Max(), layout);
+                return glm::vec4(min, max - min);
+            });
+        AutomationDriver::AddDumpProvider("sample", [&screen](World& w) {
+            const sample::SampleUiState& s = screen->State();
+            GameObject* roll = w.Find("Canvas/Balance/Value");
+            return nlohmann::json{
+                {"coins", s.coins},   {"tab", s.tab},
+                {"slider", s.slider}, {"grayed", s.grayed},
+                {"opened", s.opened}, {"closed", s.closed},
+                {"phone", s.phone},   {"balance", roll ? roll->GetComponent<UiText>()->text : ""}};
+        });
+    };
+    def.teardown = [&](EngineApp& app) {
+        outcome.state = screen->State();
+        if (GameObject* roll = app.GetWorld().Find("Canvas/Balance/Value"))
+            outcome.balance = roll->GetComponent<UiText>()->text;
+        AutomationDriver::RemoveDumpProvider("sample");
+        AutomationDriver::SetRectResolver({});
+        TweenManager::ResetForTests();
+        screen.reset();
+    };
+    int code = 0;
+    {
+        EngineApp app(def);
+        code = app.Run(*options);
+    }
+    if (ownScript && CheckOutcome(outcome) > 0) code = 1;
+    return code;
 }

@@ -80,6 +80,24 @@ Tween ToComponent(ComponentRef<C> ref, Getter get, Setter set, T end, float dura
     return t;
 }
 
+// ---- materials -----------------------------------------------------------
+// Alpha or colour of a renderer's material: any component with a
+// `material.color` (glm::vec4), such as MeshRenderer. Bound to that
+// component. A renderer drawn see-through only while alpha < 1 turns
+// transparent as the fade begins and opaque again when it ends at 1.
+template <class R>
+Tween DOMaterialFade(R& renderer, float endAlpha, float duration) {
+    return ToComponent(
+        ComponentRef<R>::From(&renderer), [](R& r) { return r.material.color.a; },
+        [](R& r, float a) { r.material.color.a = a; }, endAlpha, duration);
+}
+template <class R>
+Tween DOMaterialColor(R& renderer, glm::vec4 endColor, float duration) {
+    return ToComponent(
+        ComponentRef<R>::From(&renderer), [](R& r) { return r.material.color; },
+        [](R& r, glm::vec4 c) { r.material.color = c; }, endColor, duration);
+}
+
 // Calls onValue with a float running from -> to (no target).
 Tween Virtual(float from, float to, float duration, std::function<void(float)> onValue);
 // Runs fn once after `delay` seconds (a tween of that length with OnComplete).

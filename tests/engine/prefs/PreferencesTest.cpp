@@ -73,26 +73,38 @@ TEST(Preferences, KeysAndValuesAreStoredLiterallyNeverAsSql) {
     EXPECT_FALSE(prefs->HasKey("x"));
 }
 
-TEST(Preferences, WriteIsDurableWhenAProcessIsKilledRightAfterIt) {
-    test::TempDir dir;
-    const std::string path = StorePath(dir);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // In the child: write, then die without any cleanup or destructor.
+// The values are read back by a new process: one that quit normally, and one
+// killed right after the write returned, without any cleanup or destructor.
+TEST(Preferences, WritesSurviveAProcessRestartEvenAfterSigkill) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "SIGKILL" : "normal exit");
+        test::TempDir dir;
+        const std::string path = StorePath(dir);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto prefs = Preferences::Open(path);
+            const bool ok = prefs->SetString("push_items", "written before the end") &&
+                            prefs->SetInt("n", 42) && prefs->SetFloat("f", 0.5f);
+            if (!ok) _exit(3);
+            if (killed) ::kill(::getpid(), SIGKILL);
+            prefs.reset();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+        }
         auto prefs = Preferences::Open(path);
-        const bool ok = prefs->SetString("push_items", "written before the kill") && prefs->SetInt("n", 42);
-        if (!ok) _exit(3);
-        ::kill(::getpid(), SIGKILL);
-        _exit(4);
+        EXPECT_EQ(prefs->GetString("push_items"), "written before the end");
+        EXPECT_EQ(prefs->GetInt("n"), 42);
+        EXPECT_FLOAT_EQ(prefs->GetFloat("f"), 0.5f);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    auto prefs = Preferences::Open(path);
-    EXPECT_EQ(prefs->GetString("push_items"), "written before the kill");
-    EXPECT_EQ(prefs->GetInt("n"), 42);
 }
 
 TEST(Preferences, GarbageFileIsMovedAsideAndAFreshStoreStarts) {
@@ -141,6 +153,19 @@ TEST(PlayerPrefs, FacadeUsesTheDataFolderAndReopensAfterReset) {
     PlayerPrefs::OpenAt((dir.Path() / "other.sqlite3").string());
     EXPECT_FALSE(PlayerPrefs::HasKey("EquipmentCode"));
     PlayerPrefs::Reset();
+}
+
+TEST(PlayerPrefs, TheDataFolderIsMadeOnFirstUseForTheOwnerOnly) {
+    test::TempDir dir;
+    const std::filesystem::path folder = dir.Path() / "fresh" / "tumbla2";
+    ASSERT_EQ(setenv("TUMBLA_DATA_DIR", folder.c_str(), 1), 0);
+    PlayerPrefs::Reset();
+    ASSERT_TRUE(PlayerPrefs::SetInt("isFirstSetup", 1));
+    EXPECT_TRUE(std::filesystem::exists(folder / PlayerPrefs::kFileName));
+    const auto perms = std::filesystem::status(folder).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    PlayerPrefs::Reset();
+    ASSERT_EQ(setenv("TUMBLA_DATA_DIR", dir.Path().c_str(), 1), 0);  // TempDir restores the rest
 }
 
 }  // namespace tumbla

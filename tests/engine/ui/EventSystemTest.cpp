@@ -7,7 +7,8 @@ namespace {
 
 class EventSystemTest : public UiFixture {
 protected:
-    Button& ButtonAt(const std::string& name, GameObject* parent, glm::vec2 min, glm::vec2 size, int* clicks) {
+    Button& ButtonAt(const std::string& name, GameObject* parent, glm::vec2 min, glm::vec2 size,
+                     int* clicks) {
         UiImage& img = ImageAt(name, parent, min, size);
         Button& b = img.Owner().AddComponent<Button>();
         if (clicks) b.onClick.AddListener([clicks] { ++*clicks; });
@@ -158,6 +159,43 @@ TEST_F(EventSystemTest, ToggleFlipsAndNotifies) {
     Click({150, 150});
     Click({150, 150});
     EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
+// The usual close button: its click destroys the panel it sits on. And a
+// panel that goes away while one of its buttons is held. Later events must
+// neither reach the dead button nor trip over it.
+TEST_F(EventSystemTest, AClickThatDestroysItsOwnPanelLeavesRoutingSound) {
+    int below = 0, closes = 0;
+    ButtonAt("Below", nullptr, {100, 100}, {300, 300}, &below);
+    GameObject& panel = MakeAt("Panel", nullptr, {0, 0}, {750, 1334});
+    panel.AddComponent<UiImage>();
+    Button& close = ButtonAt("Close", &panel, {100, 100}, {300, 300}, nullptr);
+    close.onClick.AddListener([&] {
+        ++closes;
+        world.Destroy(panel);
+    });
+    Down({200, 200});
+    MoveTo({210, 210});
+    Up({210, 210});
+    EXPECT_EQ(closes, 1);
+    host.Step();  // the panel goes at the frame's destruction point
+    EXPECT_EQ(world.Find("Canvas/Panel"), nullptr);
+    Down({200, 200});
+    host.Step();
+    Up({200, 200});
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(below, 1);
+
+    int held = 0;
+    GameObject& popup = MakeAt("Popup", nullptr, {0, 0}, {750, 1334});
+    ButtonAt("Ok", &popup, {100, 100}, {300, 300}, &held);
+    Down({200, 200});
+    world.Destroy(popup);  // e.g. a time-out closes it
+    host.Step();
+    MoveTo({220, 220});
+    Up({220, 220});
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(below, 1);  // the press began on the popup: no click for what lay under it
 }
 
 }  // namespace
