@@ -2,6 +2,7 @@
 
 #include "engine/base/EngineLog.h"
 #include "engine/core/GameObject.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -45,6 +46,15 @@ Tween Util::DOFade(GameObject& obj, float endValue, float duration, float delay)
         return {};
     }
     return Tweens::DOFade(*g, endValue, duration).SetDelay(delay);
+}
+
+Tween Util::DO3DFade(GameObject& obj, float endValue, float duration, float delay) {
+    MeshRenderer* r = obj.GetComponentInChildren<MeshRenderer>(IncludeInactive::Yes);
+    if (!r) {
+        EngineLog::Write(LogSeverity::Warning, "Util: DO3DFade: " + obj.name + " has no mesh renderer");
+        return {};
+    }
+    return Tweens::DOMaterialFade(*r, endValue, duration).SetDelay(delay);
 }
 
 }  // namespace tumbla

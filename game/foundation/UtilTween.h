@@ -23,6 +23,10 @@ Sequence UICloseTweenAni(Transform& tf);
 // Tweens the alpha of the UI graphic of `obj` (its Image or Text) after
 // `delay`. A null tween (logged) when it has none.
 Tween DOFade(GameObject& obj, float endValue, float duration, float delay = 0.0f);
+// Tweens the alpha of the material colour of the mesh renderer of `obj`, or
+// of the first one below it, after `delay`. A null tween (logged) when there
+// is none.
+Tween DO3DFade(GameObject& obj, float endValue, float duration, float delay = 0.0f);
 
 }  // namespace Util
 

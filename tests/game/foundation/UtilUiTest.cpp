@@ -5,6 +5,7 @@
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/graphics/MeshRenderer.h"
 #include "engine/input/InputState.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/ButtonBehaviours.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/UiSound.h"
 #include "game/foundation/UtilTween.h"
 #include "game/foundation/UtilUi.h"
+#include "support/TestSupport.h"
 
 namespace tumbla {
 namespace {
@@ -210,6 +212,22 @@ TEST_F(UtilUiTest, DOFadeWaitsForItsDelayAndEndsWithTheObject) {
     world.Destroy(b);
     host.StepFor(0.2, 0.05f);
     EXPECT_FALSE(u.IsActive());
+}
+
+TEST_F(UtilUiTest, DO3DFadeFadesTheFirstMeshRendererAtOrBelowTheObject) {
+    GameObject& jar = world.CreateObject("Jar");
+    GameObject& glass = world.CreateObject("Glass", &jar.transform);
+    MeshRenderer& mesh = glass.AddComponent<MeshRenderer>();
+    Util::DO3DFade(jar, 0.25f, 0.2f, 0.1f);
+    host.StepFor(0.05, 0.05f);
+    EXPECT_FLOAT_EQ(mesh.material.color.a, 1.0f) << "still in its delay";
+    host.StepFor(0.4, 0.05f);
+    EXPECT_NEAR(mesh.material.color.a, 0.25f, 1e-4f);
+
+    GameObject& bare = world.CreateObject("Bare");
+    test::LogCapture logs;
+    EXPECT_FALSE(Util::DO3DFade(bare, 0.0f, 0.2f).IsActive());
+    EXPECT_TRUE(logs.Contains("has no mesh renderer"));
 }
 
 TEST_F(UtilUiTest, NewObjectsSitAtTheParentsOriginAndAMissingTemplateNamesItsPath) {
