@@ -14,6 +14,8 @@
 #include "game/core/TimerManager.h"
 #include "game/foundation/Log.h"
 #include "game/state/UserData.h"
+
+#include <cmath>
 #include "game/state/UserDataInternal.h"
 
 namespace tumbla {
@@ -77,7 +79,8 @@ void UserData::SetCoin(float value) {
     const float v = std::min(value, CoinCap());
     S().cache.coin = v;
     SetAttr(Attr::COIN, v);
-    S().mirror->SetCoinChips(static_cast<int32_t>(v * 100.0f));
+    // Rounded: 1.05 dollars in a float is 1.0499999, which truncates to 104.
+    S().mirror->SetCoinChips(static_cast<int32_t>(std::lround(static_cast<double>(v) * 100.0)));
 }
 
 void UserData::AddCoin(float coin) {

@@ -81,6 +81,8 @@ TEST_F(UserDataTest, CoinIsCappedByThePersonalAndTheHardLimit) {
         {95.37f, 100.0f, 95.37f, 9537},
         {97.99f, 99.0f, 97.99f, 9799},
         {96.0f, 12.34f, 12.34f, 1234},
+        {96.0f, 1.05f, 1.05f, 105},  // 1.0499999 in a float: truncating would lose the cent
+        {96.0f, 0.29f, 0.29f, 29},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -93,7 +95,7 @@ TEST_F(UserDataTest, CoinIsCappedByThePersonalAndTheHardLimit) {
     }
     int& events = Count(EventID::UPDATEHBCASH);
     UserData::AddCoin(50.0f);
-    EXPECT_FLOAT_EQ(UserData::Coin(), 62.34f);
+    EXPECT_FLOAT_EQ(UserData::Coin(), 50.29f);
     EXPECT_EQ(events, 1);
 }
 
