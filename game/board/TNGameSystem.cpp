@@ -195,6 +195,7 @@ glm::vec3 TNGameSystem::DropPoint(glm::vec2 inputPos) const {
 
 void TNGameSystem::Spwan(glm::vec2 inputPos) {
     UserData::PhysicalConsume();
+    ++dropCount;
     spwanPos = DropPoint(inputPos);
     BoardHooks& hooks = BoardHooks::Current();
     const bool coin = Hook(hooks.isBalloonOn) && !Hook(hooks.isServerLimited);

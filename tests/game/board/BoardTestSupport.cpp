@@ -20,6 +20,8 @@
 #include "game/board/BoardComponents.h"
 #include "game/board/BoardParts.h"
 #include "game/board/CheckWall.h"
+#include "game/board/CheckZone.h"
+#include "game/board/WaterFall.h"
 #include "game/board/DropWiget.h"
 #include "game/board/ItemCreatArea.h"
 #include "game/board/TNGameSystem.h"
@@ -53,6 +55,10 @@ void ResetStatics() {
     CheckWall::ResetForTests();
     TNGameSystem::ResetForTests();
     ItemCreatArea::dropSoundsStarted = 0;
+    // A world torn down at the end of a test does not run OnDestroy.
+    ItemCreatArea::instance = nullptr;
+    CheckZone::instance = nullptr;
+    WaterFall::instance = nullptr;
     Pin::curAudioIdx = 0;
     ObjectPoolManager::ResetForTests();
     Input::ResetForTests();

@@ -38,6 +38,7 @@ TEST_F(DropTest, HoldingThePointerDropsOneTokenEveryThreeTenthsOfASecondAndEachC
     EXPECT_LE(Drops(), 10);
     EXPECT_EQ(UserData::PhysicalCount(), 30 - Drops());
     EXPECT_EQ(CountOnBoard(TOKEN0) - startTokens, Drops());
+    EXPECT_EQ(TNGameSystem::Instance->dropCount, Drops());
     ReleasePointer();
     const int held = Drops();
     StepFor(1.0);

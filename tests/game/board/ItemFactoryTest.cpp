@@ -12,6 +12,8 @@
 #include "game/board/DropWiget.h"
 #include "game/board/ItemCreatArea.h"
 #include "game/board/TNGameSystem.h"
+#include "game/core/EventCenter.h"
+#include "game/core/EventID.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -116,6 +118,28 @@ TEST_F(BoardTest, EachDropSoundFollowsItsOwnDropByFourFifthsOfASecond) {
     EXPECT_EQ(drops(), 2);
     StepFor(2.0);
     EXPECT_EQ(drops(), 2) << "a silent creation plays nothing";
+}
+
+TEST_F(BoardTest, AShakePulseKicksEveryItemOnTheBoardThatAllowsIt) {
+    ItemCreatArea& factory = MakeFactory();
+    GameObject* kicked = factory.Creat(ItemType::Coin, 0, DropSound::Silent, {0.0f, 50.0f, 0.0f});
+    GameObject* steady = factory.Creat(ItemType::Coin, 0, DropSound::Silent, {5.0f, 50.0f, 0.0f});
+    GameObject* parked = factory.Creat(ItemType::Coin, 0, DropSound::Silent, {-5.0f, 50.0f, 0.0f});
+    for (GameObject* o : {kicked, steady, parked}) {
+        o->GetComponent<Rigidbody>()->SetUseGravity(false);
+        o->GetComponent<DropWiget>()->shakeForce = {0.0f, 0.0f, 4.0f};
+    }
+    steady->GetComponent<DropWiget>()->isEnableShake = false;
+    ItemCreatArea::Recycle(*parked);
+    Step();
+    EventCenter::PostDispatchEvent(EventID::SHAKE);
+    Step();
+    EXPECT_NEAR(kicked->GetComponent<Rigidbody>()->Velocity().z, 4.0f, 0.1f) << "an impulse of 4 on mass 1";
+    EXPECT_NEAR(steady->GetComponent<Rigidbody>()->Velocity().z, 0.0f, 1e-4);
+    GameObject* again = factory.Creat(ItemType::Coin, 0, DropSound::Silent, {-5.0f, 50.0f, 0.0f});
+    ASSERT_EQ(again, parked);
+    Step();
+    EXPECT_NEAR(again->GetComponent<Rigidbody>()->Velocity().z, 0.0f, 1e-4) << "it was in the pool at the time";
 }
 
 TEST_F(BoardTest, CreditingAnItemPaysThePlayerAndTheServerCopyFollows) {
