@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "game/board/SceneData.h"
 #include "game/board/TNGameSystem.h"
 #include "game/boot/BoardLaunch.h"
+#include "game/localserver/RandomHelper.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
 #include "support/TestSupport.h"
@@ -68,6 +70,7 @@ protected:
         BoardLaunch::ResetForTests();
         Screen::SetSize({540.0f, 960.0f});
         EngineRandom::InitState(kSeed);
+        ShadowServer::RandomHelper::SeedForTests(static_cast<int32_t>(kSeed));
     }
     void TearDown() override {
         Input::ResetForTests();
@@ -112,10 +115,7 @@ int RunChild(const std::string& filter, const std::string& env, const std::files
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool HaveMainScene() { return std::filesystem::exists(std::filesystem::path(TUMBLA_TEST_ASSET_DIR) / "scenes/Main.json"); }
-
 TEST_F(BoardScenario, TwoMinutesOfHoldingDropConvertCreditAndSurviveARestart) {
-    if (!HaveMainScene()) GTEST_SKIP() << "the game scene \"Main\" is not built yet";
     test::TempDir data;
     test::LogCapture logs;
     Boot();
@@ -135,6 +135,10 @@ TEST_F(BoardScenario, TwoMinutesOfHoldingDropConvertCreditAndSurviveARestart) {
     EXPECT_GE(board.dropCount, 370);
     EXPECT_LE(board.dropCount, 401);
     EXPECT_EQ(energyBefore - UserData::PhysicalCount(), board.dropCount);
+
+    std::printf("[ scenario ] drops %lld, energy %d -> %d, tokens %d -> %d (server %d), items on the board %zu\n",
+                static_cast<long long>(board.dropCount), energyBefore, UserData::PhysicalCount(), tokensBefore,
+                UserData::Token(), ShadowServerData::Token(), BoardItems().size());
 
     // Collectors turned tokens into higher tiers: their pools exist.
     int higherTiers = 0;
@@ -161,11 +165,13 @@ TEST_F(BoardScenario, TwoMinutesOfHoldingDropConvertCreditAndSurviveARestart) {
 
     // Pause: the snapshot and the player file are written. A new process
     // must find the same board.
+    // The pause is applied at the start of the next frame, before its physics step:
+    // the board as it stands now is what gets saved.
+    nlohmann::json expected = nlohmann::json::array();
+    for (const SeenItem& item : items) expected.push_back({item.dropType, item.pos.x, item.pos.y, item.pos.z});
     host->Host().RequestPause(true);
     host->Step(kDt);
     ASSERT_EQ(SceneData::Load().wigetDatas.size(), items.size());
-    nlohmann::json expected = nlohmann::json::array();
-    for (const SeenItem& item : BoardItems()) expected.push_back({item.dropType, item.pos.x, item.pos.y, item.pos.z});
     const std::filesystem::path expectFile = data.Path() / "expected-board.json";
     std::ofstream(expectFile) << expected.dump();
 
@@ -201,7 +207,11 @@ TEST_F(BoardScenario, ASecondProcessRestoresThePausedBoard) {
             if (used[i] || restored[i].dropType != kind || glm::distance(restored[i].pos, pos) > 0.01f) continue;
             used[i] = found = true;
         }
-        EXPECT_TRUE(found) << "kind " << kind << " at " << pos.x << ", " << pos.y << ", " << pos.z;
+        float nearest = 1e9f;
+        for (const SeenItem& r : restored)
+            if (r.dropType == kind) nearest = std::min(nearest, glm::distance(r.pos, pos));
+        EXPECT_TRUE(found) << "kind " << kind << " at " << pos.x << ", " << pos.y << ", " << pos.z
+                           << "; the nearest of its kind is " << nearest << " away";
     }
 }
 
