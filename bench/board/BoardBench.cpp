@@ -16,7 +16,8 @@
 // (median of frame minus physics: fixed updates, contact hooks, updates,
 // routines, timers, the sweep); physics_share (physics_ms / median_ms);
 // items (mean items on the board), awake (mean awake bodies), drops (tokens
-// dropped while timing), credited (items credited while timing).
+// dropped while timing), credited (tokens credited while timing), pairs
+// (touching manifolds at the end), bodies (all bodies in the physics world).
 //
 // Knobs: TUMBLA_BENCH_FRAMES=n (timed frames, default 600).
 // Pin it to one core for stable figures: taskset -c 3 board_bench
@@ -111,17 +112,16 @@ struct Board {
         if (UserData::PhysicalCount() < 10) UserData::PhysicalAdd(0, 30);
     }
 
-    // Tokens over the table behind the edge, where the drop line would put
-    // them after the pins.
+    // Tokens dropped onto the table in front of the pusher and onto the
+    // pusher's deck, as if they had come through the pins: the scene's
+    // table is 56 wide with its front edge at z 20, the deck reaches back to
+    // z 235 and the drop slot's glass stands at z 96-104 down to y -14.
     void AddItems(int count) {
-        const TNGameSystem& game = *TNGameSystem::Instance;
-        const ItemCreatArea& area = *ItemCreatArea::instance;
-        const glm::vec3 table = area.towerPos;
         for (int i = 0; i < count; ++i) {
-            const float x = EngineRandom::Range(game.spwanPosX.x + 2.0f, game.spwanPosX.y - 2.0f);
-            const float z = EngineRandom::Range(table.z - 35.0f, table.z + 40.0f);
-            const float y = table.y + 8.0f + EngineRandom::Range(0.0f, 20.0f);
-            ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, {x, y, z});
+            float z = EngineRandom::Range(24.0f, 196.0f);
+            if (z > 92.0f && z < 108.0f) z += 16.0f;
+            const glm::vec3 p{EngineRandom::Range(-24.0f, 24.0f), EngineRandom::Range(-22.0f, -4.0f), z};
+            ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p);
         }
     }
 
@@ -129,7 +129,7 @@ struct Board {
         for (int guard = 0; guard < 40; ++guard) {
             const int have = ItemsOnBoard();
             if (have >= n) return;
-            AddItems(std::min(100, n - have));
+            AddItems(std::min(60, n - have));
             host.StepFrames(45, kDt);
         }
     }
@@ -196,6 +196,8 @@ void BM_BoardFrame(benchmark::State& state) {
     state.counters["physics_share"] = median > 0 ? Median(physicsMs) / median : 0;
     state.counters["items"] = samples ? itemsSum / samples : 0;
     state.counters["awake"] = samples ? awakeSum / samples : 0;
+    state.counters["pairs"] = bodies.ContactPairCount();
+    state.counters["bodies"] = bodies.BodyCount();
     state.counters["drops"] = energyBefore + energyAdded - UserData::PhysicalCount();
     state.counters["credited"] = UserData::Token() - tokensBefore;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/framework/MonoSingleton.h"
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/SceneRenderer.h"
@@ -18,11 +19,12 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
 #include "game/board/BoardComponents.h"
-#include "game/board/BoardDebugOverlay.h"
+#include "game/presentation/BoardDebugOverlay.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropWiget.h"
 #include "game/board/TNGameSystem.h"
+#include "game/core/CoroutineTaskExecutor.h"
 #include "game/core/EventCenter.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
@@ -31,6 +33,7 @@
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
+#include "game/foundation/Singleton.h"
 #include "game/localserver/BehaviourUtil.h"
 #include "game/localserver/NetTimeUtil.h"
 #include "game/localserver/OnlineGameConfigSource.h"
@@ -114,6 +117,7 @@ nlohmann::json DumpPlayer(World&) {
     j["energyCountdown"] = UserData::PhysicalCountTime();
     j["serverTokens"] = ShadowServerData::Token();
     j["itemsOnBoard"] = ItemsOnBoard();
+    j["drops"] = TNGameSystem::Instance ? TNGameSystem::Instance->dropCount : 0;
     return j;
 }
 
@@ -267,6 +271,9 @@ void BoardLaunch::ResetForTests() {
     TNGameSystem::ResetForTests();
     ObjectPoolManager::ResetForTests();
     UiScreen::ResetForTests();
+    MonoSingleton<CoroutineTaskExecutor>::ResetForTests();
+    SingletonRegistry::ResetAllForTests();
+    Log::ResetForTests();
     s = LaunchState{};
 }
 

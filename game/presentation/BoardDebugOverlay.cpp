@@ -1,4 +1,4 @@
-#include "game/board/BoardDebugOverlay.h"
+#include "game/presentation/BoardDebugOverlay.h"
 
 #include <fmt/format.h>
 

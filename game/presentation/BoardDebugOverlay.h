@@ -1,8 +1,8 @@
 #pragma once
-// A plain text strip at the top of the screen with the player's balances
-// (tokens, dollars, gift cards, fruits), the energy and the refill
-// countdown. It stands in for the main screen until that screen exists and
-// runs the energy refill clock meanwhile.
+// The board's debug overlay: a plain text strip at the top of the screen
+// with the player's balances (tokens, dollars, gift cards, fruits), the
+// energy and the refill countdown. It stands in for the main screen until
+// that screen exists and runs the energy refill clock meanwhile.
 //
 // Create() builds its own canvas ("BoardDebugOverlay", drawn above other
 // canvases) that survives scene loads; nothing in it takes the pointer, so
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "game/board/EnergyRefillClock.h"
+#include "game/presentation/EnergyRefillClock.h"
 #include "game/core/EventCenter.h"
 
 namespace tumbla {
