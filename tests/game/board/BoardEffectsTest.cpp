@@ -10,6 +10,7 @@
 #include "engine/graphics/GraphicsAssets.h"
 #include "engine/graphics/MeshRenderer.h"
 #include "engine/graphics/SpriteRenderer.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "game/board/CheckWall.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "game/board/BoardParts.h"
@@ -259,6 +260,44 @@ TEST_F(BoardEffectsTest, MoonLightsAndCollectorSignsShowTheirLightAtlasSprites) 
     EXPECT_GT(number.OwnerTransform().LocalScale().x, 1.1f);
     StepFor(0.15);
     EXPECT_FLOAT_EQ(number.OwnerTransform().LocalScale().x, 1.0f);
+}
+
+TEST_F(BoardEffectsTest, ReleasedSavedTokensLeaveTheirPointAlongTheLaunchDirection) {
+    GameObject& point = host->GetWorld().CreateObject("savedSpwanPoint");
+    point.transform.SetPosition({30.0f, 20.0f, 60.0f});
+    board->savedSpwanPoint = point.Handle();
+    Step();
+    const glm::vec3 launch = glm::normalize(board->dir * -1.0f);
+    for (int i = 0; i < 10; ++i) {
+        GameObject* token = ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, {1.0f, 1.0f, 1.0f});
+        board->SpwanSavedCoin(*token);
+        EXPECT_EQ(token->transform.Position(), glm::vec3(30.0f, 20.0f, 60.0f));
+        Step();
+        const glm::vec3 v = token->GetComponent<Rigidbody>()->Velocity();
+        const float speed = glm::length(v);
+        const float unit = 140.0f * glm::length(board->dir);
+        EXPECT_GE(speed, 0.3f * unit - 1.0f);
+        EXPECT_LE(speed, 0.8f * unit + 1.0f);
+        EXPECT_GT(glm::dot(glm::normalize(v), launch), 0.99f);
+    }
+}
+
+TEST_F(BoardEffectsTest, TheSideWallPlaysItsInAndOutStates) {
+    board->RaiseWall(true);  // no animator yet: nothing happens
+    GameObject& wall = host->GetWorld().CreateObject("wall");
+    auto& animator = wall.AddComponent<StateAnimator>();
+    animator.states = {{"wall_in", {0.0f, 0.0f, 0.0f}}, {"wall_out", {0.0f, -20.0f, 0.0f}}};
+    animator.duration = 0.5f;
+    board->wallAni = wall.Handle();
+    Step();
+    board->RaiseWall(false);
+    StepFor(0.6);
+    EXPECT_EQ(animator.CurrentState(), "wall_out");
+    EXPECT_FLOAT_EQ(wall.transform.LocalPosition().y, -20.0f);
+    board->RaiseWall(true);
+    StepFor(0.6);
+    EXPECT_EQ(animator.CurrentState(), "wall_in");
+    EXPECT_FLOAT_EQ(wall.transform.LocalPosition().y, 0.0f);
 }
 
 TEST(CameraAdjust, TheFieldOfViewWidensForTallerScreens) {
