@@ -27,6 +27,7 @@
 #include "engine/http/HttpClient.h"
 #include "engine/input/InputState.h"
 #include "engine/settings/Settings.h"
+#include "game/board/CheckWall.h"
 #include "game/board/DropType.h"
 #include "game/board/DropWiget.h"
 #include "game/board/SceneData.h"
@@ -167,8 +168,9 @@ TEST_F(BoardScenario, TwoMinutesOfHoldingDropConvertCreditAndSurviveARestart) {
     // must find the same board.
     // The pause is applied at the start of the next frame, before its physics step:
     // the board as it stands now is what gets saved.
-    nlohmann::json expected = nlohmann::json::array();
-    for (const SeenItem& item : items) expected.push_back({item.dropType, item.pos.x, item.pos.y, item.pos.z});
+    nlohmann::json expected = {{"items", nlohmann::json::array()}, {"collectors", nlohmann::json::array()}};
+    for (const SeenItem& item : items) expected["items"].push_back({item.dropType, item.pos.x, item.pos.y, item.pos.z});
+    for (CheckWall* w : board.Collectors()) expected["collectors"].push_back({w->isLightOn, w->exIdx});
     host->Host().RequestPause(true);
     host->Step(kDt);
     ASSERT_EQ(SceneData::Load().wigetDatas.size(), items.size());
@@ -189,10 +191,17 @@ TEST_F(BoardScenario, ASecondProcessRestoresThePausedBoard) {
     const char* expectPath = std::getenv(kExpectEnv);
     if (!expectPath) GTEST_SKIP() << "runs as the second process of the board scenario";
     test::LogCapture logs;
-    nlohmann::json expected;
-    std::ifstream(expectPath) >> expected;
-    ASSERT_TRUE(expected.is_array());
+    nlohmann::json file;
+    std::ifstream(expectPath) >> file;
+    const nlohmann::json& expected = file.at("items");
     Boot();
+    // The collectors' lights and tiers come back too.
+    const std::vector<CheckWall*> walls = TNGameSystem::Instance->Collectors();
+    ASSERT_EQ(walls.size(), file.at("collectors").size());
+    for (size_t i = 0; i < walls.size(); ++i) {
+        EXPECT_EQ(walls[i]->isLightOn, file["collectors"][i][0].get<bool>()) << "collector " << i;
+        EXPECT_EQ(walls[i]->exIdx, file["collectors"][i][1].get<int32_t>()) << "collector " << i;
+    }
     // Restored items wait under the switched-off pool root for 0.2 s: they
     // stand exactly where the snapshot put them.
     EXPECT_FALSE(ObjectPoolManager::PoolRootObject()->ActiveSelf());
