@@ -46,7 +46,7 @@ constexpr float kTableBack = 240.0f;
 constexpr float kTableHalfWidth = 28.0f;
 // The table's sides are open from the front edge to here (items pushed off
 // there are lost, unless the wall tool closes the gap); behind it low rails.
-constexpr float kOpenSideEnd = 45.0f;
+constexpr float kOpenSideEnd = 36.0f;
 constexpr float kRailHeight = 10.0f;
 
 // Pusher: centre at rest z = 165, most forward z = 141.6 (23.4 forward).
@@ -477,7 +477,7 @@ Obj ScoringAndRemoval() {
 
 Obj CollectCar() {
     Obj o("CollectCar");
-    o.Pos({0, -38.5f, 12.0f}).Scale({7, 1, 14})
+    o.Pos({12.0f, -38.5f, 12.0f}).Scale({6, 1, 14})
         .Add("BoxCollider", Box()).Add("CheckWall", Json{{"curWallType", 0}})
         .Add("MeshRenderer", Mesh("Box", "#E8453C", Json{{"emissive", Json::array({0.25, 0.05, 0.05})}}))
         .Child(Obj("DayCar").Pos({0, 0.5f, 0}).Scale({0.9f, 2.0f, 0.8f}).Add("MeshRenderer",

@@ -183,6 +183,13 @@ TEST_F(SceneMainTest, MainResolvesEveryPartTheBoardNeeds) {
     EXPECT_EQ(board.moonSpts.size(), 3u);
     EXPECT_EQ(board.btnLuckyEnergy.Get()->transform.ChildCount(), 2);
 
+    // A tap anywhere across the screen maps onto the drop line; the middle of
+    // the screen is the middle of the slot and the edges reach its ends.
+    EXPECT_NEAR(board.DropPoint({270.0f, 480.0f}).x, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(board.DropPoint({30.0f, 480.0f}).x, board.spwanPosX.y) << "screen left is +x";
+    EXPECT_FLOAT_EQ(board.DropPoint({510.0f, 480.0f}).x, board.spwanPosX.x);
+    EXPECT_GT(board.DropPoint({200.0f, 480.0f}).x, 5.0f);
+
     ASSERT_TRUE(ItemCreatArea::instance);
     EXPECT_TRUE(ItemCreatArea::instance->leftNode.Get() && ItemCreatArea::instance->rightNode.Get());
     ASSERT_TRUE(CheckZone::instance);
