@@ -1,8 +1,10 @@
 // Board viewer: plays the game scene "Main" on its own, without the rest of
 // the game, for looking at the machine and tuning its layout.
 //
-//   board_viewer [engine flags, see EngineApp.h] [--scene NAME] [--drop SECONDS]
+//   board_viewer [engine flags, see EngineApp.h] [--scene NAME] [--drop SECONDS] [--show-all]
 //
+// --show-all raises the side walls and shows the baffles, the moon lights and
+// the celebrations at start, to look at every part of the machine at once.
 // --drop drops a token at a random point of the drop line every SECONDS
 // (default 0.3; 0 = only the held pointer drops, through the board's own
 // tap handling). The "board" dump section reports the items on the board,
@@ -45,11 +47,14 @@ std::vector<DropWiget*> Items() {
 int main(int argc, char** argv) {
     std::string scene = "Main";
     double dropEvery = 0.3;
+    bool showAll = false;
     std::vector<char*> engineArgs{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--scene" && i + 1 < argc)
             scene = argv[++i];
+        else if (a == "--show-all")
+            showAll = true;
         else if (a == "--drop" && i + 1 < argc)
             dropEvery = std::atof(argv[++i]);
         else
@@ -73,6 +78,14 @@ int main(int argc, char** argv) {
         app.GetWorld().ActivateScene(tmpl);
         app.GetWorld().AddFramePoller([&] {
             TimerManager::OnUpdate(Time::DeltaTime());
+            if (showAll && TNGameSystem::Instance && Time::FrameCount() == 2) {
+                TNGameSystem& board = *TNGameSystem::Instance;
+                board.RaiseWall(true);
+                for (ObjectHandle h : {board.baffles, board.fireworkEffect, board.whale})
+                    if (GameObject* o = h.Get()) o->SetActive(true);
+                board.VisibleMoon(true);
+                board.SetMoonSptState(2);
+            }
             if (dropEvery <= 0 || !ItemCreatArea::instance || !TNGameSystem::Instance) return;
             if (Time::GameTime() < nextDrop) return;
             nextDrop = Time::GameTime() + dropEvery;

@@ -46,7 +46,7 @@ constexpr float kTableBack = 240.0f;
 constexpr float kTableHalfWidth = 28.0f;
 // The table's sides are open from the front edge to here (items pushed off
 // there are lost, unless the wall tool closes the gap); behind it low rails.
-constexpr float kOpenSideEnd = 45.0f;
+constexpr float kOpenSideEnd = 36.0f;
 constexpr float kRailHeight = 10.0f;
 
 // Pusher: centre at rest z = 165, most forward z = 141.6 (23.4 forward).
@@ -92,7 +92,7 @@ constexpr float kCollectorWidth = 1.0f;
 
 
 const glm::vec3 kCameraPos{0.0f, 44.0f, -40.0f};
-const glm::vec3 kCameraTarget{0.0f, -1.0f, 70.0f};
+const glm::vec3 kCameraTarget{0.0f, -4.0f, 68.0f};
 
 // --- json helpers -----------------------------------------------------------------------
 
@@ -199,7 +199,7 @@ Json Sprite(const std::string& atlas, const std::string& name, float ppu, bool b
 
 constexpr int kTiers = 7;
 // Credited worth of one item per tier: tokens in whole tokens, coins in dollars.
-constexpr float kTokenScore[kTiers] = {1, 5, 25, 100, 500, 1000, 2000};
+constexpr float kTokenScore[kTiers] = {1, 5, 25, 100, 500, 1000, 5000};
 constexpr float kCoinScore[kTiers] = {0.01f, 0.02f, 0.05f, 0.10f, 0.20f, 0.50f, 1.00f};
 constexpr int kCoinCents[kTiers] = {1, 2, 5, 10, 20, 50, 100};
 const glm::vec3 kDiscScale{kItemDiameter, kItemThickness, kItemDiameter};
@@ -477,7 +477,7 @@ Obj ScoringAndRemoval() {
 
 Obj CollectCar() {
     Obj o("CollectCar");
-    o.Pos({0, -38.5f, 12.0f}).Scale({7, 1, 14})
+    o.Pos({12.0f, -38.5f, 12.0f}).Scale({6, 1, 14})
         .Add("BoxCollider", Box()).Add("CheckWall", Json{{"curWallType", 0}})
         .Add("MeshRenderer", Mesh("Box", "#E8453C", Json{{"emissive", Json::array({0.25, 0.05, 0.05})}}))
         .Child(Obj("DayCar").Pos({0, 0.5f, 0}).Scale({0.9f, 2.0f, 0.8f}).Add("MeshRenderer",
@@ -520,7 +520,7 @@ Obj Shower() {
     Obj emitters("Emitters");
     emitters.Pos({0, 6.0f, 55.0f});
     for (int k = 0; k < 8; ++k)
-        emitters.Child(Obj("Emitter" + std::to_string(k)).Pos({-21.0f + 6.0f * static_cast<float>(k), 0, 0}));
+        emitters.Child(Obj("Emitter" + std::to_string(k)).Pos({(static_cast<float>(k) - 3.5f) * (kItemDiameter + 0.4f), 0, 0}));
     o.Child(emitters);
     return o;
 }

@@ -108,7 +108,7 @@ TEST_F(SceneMainTest, EveryItemTemplateLoadsWithItsKindAndWorth) {
         int32_t dropType;
         float score;
     };
-    const float tokens[] = {1, 5, 25, 100, 500, 1000, 2000};
+    const float tokens[] = {1, 5, 25, 100, 500, 1000, 5000};
     const float coins[] = {0.01f, 0.02f, 0.05f, 0.10f, 0.20f, 0.50f, 1.00f};
     std::vector<Case> cases;
     for (int t = 0; t < 7; ++t) {
@@ -178,6 +178,13 @@ TEST_F(SceneMainTest, MainResolvesEveryPartTheBoardNeeds) {
         EXPECT_TRUE(h.Get());
     EXPECT_EQ(board.moonSpts.size(), 3u);
     EXPECT_EQ(board.btnLuckyEnergy.Get()->transform.ChildCount(), 2);
+
+    // A tap anywhere across the screen maps onto the drop line; the middle of
+    // the screen is the middle of the slot and the edges reach its ends.
+    EXPECT_NEAR(board.DropPoint({270.0f, 480.0f}).x, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(board.DropPoint({30.0f, 480.0f}).x, board.spwanPosX.y) << "screen left is +x";
+    EXPECT_FLOAT_EQ(board.DropPoint({510.0f, 480.0f}).x, board.spwanPosX.x);
+    EXPECT_GT(board.DropPoint({200.0f, 480.0f}).x, 5.0f);
 
     ASSERT_TRUE(ItemCreatArea::instance);
     EXPECT_TRUE(ItemCreatArea::instance->leftNode.Get() && ItemCreatArea::instance->rightNode.Get());
@@ -254,6 +261,66 @@ TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
     for (DropWiget* w : Items())
         if (w->OwnerTransform().Position().y < kTableTop - 20.0f) ++awayFromTable;
     EXPECT_EQ(awayFromTable, 0) << "an item fell past the walls without being removed";
+}
+
+// Items that do not come through the slot: fruits and cards from their
+// default place, saved tokens launched from the right, and shower rows.
+TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
+    ASSERT_TRUE(LoadMain());
+    TNGameSystem& board = *TNGameSystem::Instance;
+    std::vector<GameObject*> made;
+    // One at a time: two taken from the same one of the 20 default places
+    // within a second would overlap in the air.
+    for (int i = 0; i < 4; ++i) {
+        made.push_back(ItemCreatArea::instance->Creat(ItemType::Fruit, i * 9, DropSound::Silent));
+        host.StepFor(1.5, kDt);
+        made.push_back(ItemCreatArea::instance->Creat(ItemType::AmazonCard, 0, DropSound::Silent, glm::vec3(0.0f)));
+        host.StepFor(1.5, kDt);
+    }
+    for (int i = 0; i < 5; ++i) {
+        GameObject* saved = ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, board.savedSpwanPosVec);
+        ASSERT_TRUE(saved);
+        host.Step(kDt);  // the body exists from the next step
+        board.SpwanSavedCoin(*saved);
+        made.push_back(saved);
+    }
+    host.StepFor(8.0, kDt);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i]->ActiveSelf()) << "item " << i << " left the board";
+    const size_t before = Items().size();
+    WaterFall::DoFall(16, 0, nullptr, nullptr);
+    host.StepFor(8.0, kDt);
+    EXPECT_EQ(Items().size(), before + 16) << "the shower rows";
+    for (DropWiget* w : Items()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        SCOPED_TRACE(w->Owner().name);
+        EXPECT_GT(p.y, kTableTop - 0.5f);
+        EXPECT_LT(p.y, kTableTop + 8.0f);
+        EXPECT_LT(std::abs(p.x), 28.0f);
+        EXPECT_GT(p.z, kFrontEdge);
+    }
+}
+
+TEST_F(SceneMainTest, LoweredPinsLeaveTheSlotAndComeBack) {
+    ASSERT_TRUE(LoadMain());
+    TNGameSystem& board = *TNGameSystem::Instance;
+    GameObject& pins = *board.pinRoot.Get();
+    auto pinZ = [&] { return pins.transform.GetChild(0)->GetChild(0)->Position().z; };
+    const float upZ = pinZ();
+    board.RaisePins(false);
+    host.StepFor(4.5, kDt);
+    EXPECT_NEAR(pins.transform.LocalPosition().z, TNGameSystem::kPinsDownZ, 0.01f);
+    // Withdrawn into the back board, away from the camera.
+    EXPECT_NEAR(pinZ() - upZ, 20.0f, 0.05f);
+    // With the pins out of the way a drop falls straight to the deck.
+    Drop(0.5f);
+    host.StepFor(4.0, kDt);
+    int inSlot = 0;
+    for (DropWiget* w : Items())
+        if (w->OwnerTransform().Position().y > -14.0f) ++inSlot;
+    EXPECT_EQ(inSlot, 0);
+    board.RaisePins(true);
+    host.StepFor(4.5, kDt);
+    EXPECT_NEAR(pinZ(), upZ, 0.05f);
 }
 
 }  // namespace
