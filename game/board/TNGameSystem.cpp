@@ -491,8 +491,11 @@ void TNGameSystem::OnApplicationPause(bool paused) {
 }
 
 void TNGameSystem::OnApplicationQuit() {
-    SaveSceneData();
+    // The energy refill reference goes in before the snapshot's unthrottled
+    // write: the throttled save after it is skipped within a second of the
+    // last one and before the guide starts, and the quit time would be lost.
     UserData::SetPhysicalTime(GameClock::ServerNowTicks());
+    SaveSceneData();
     UserData::SaveData();
 }
 

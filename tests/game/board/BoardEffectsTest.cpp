@@ -5,7 +5,13 @@
 
 #include "BoardTestSupport.h"
 #include "engine/core/GameObject.h"
+#include <filesystem>
+
+#include "engine/graphics/GraphicsAssets.h"
 #include "engine/graphics/MeshRenderer.h"
+#include "engine/graphics/SpriteRenderer.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "game/board/CheckWall.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "game/board/BoardParts.h"
 #include "game/board/ItemCreatArea.h"
@@ -195,6 +201,103 @@ TEST_F(BoardEffectsTest, AnOfflineRewardIsAskedForOnlyAfterMoreThanFiveMinutesAw
             EXPECT_EQ(UserData::OfflineToken, 80);
         }
     }
+}
+
+TEST_F(BoardEffectsTest, MoonLightsAndCollectorSignsShowTheirLightAtlasSprites) {
+    for (const char* file : {"LightAtlas.atlas.json", "LightAtlas_0.png"}) {
+        std::filesystem::create_directories(assets.Path() / "SpriteAtlas");
+        std::filesystem::copy_file(std::filesystem::path(TUMBLA_TEST_ASSET_DIR) / "SpriteAtlas" / file,
+                                   assets.Path() / "SpriteAtlas" / file);
+    }
+    GraphicsAssets::ResetForTests();
+    World& world = host->GetWorld();
+    auto shows = [&](const SpriteRenderer& r, const char* name) {
+        SpritePtr s = GraphicsAssets::FindSprite("SpriteAtlas/LightAtlas", name);
+        if (!s) return false;
+        auto& probe = world.CreateObject("probe").AddComponent<SpriteRenderer>();
+        probe.SetSprite(*s);
+        return probe.sprite.image == r.sprite.image && probe.sprite.rect == r.sprite.rect;
+    };
+    GameObject& moons = world.CreateObject("moons");
+    std::vector<SpriteRenderer*> moon;
+    for (int i = 0; i < 3; ++i) {
+        moon.push_back(&Child(moons, "moon").AddComponent<SpriteRenderer>());
+        board->moonSpts.push_back(moon.back()->Owner().Handle());
+    }
+    bool blinking = false;
+    BoardHooks::Current().carBlinking = [&](bool on) { blinking = on; };
+    // A collector with its number sign (child 0) and lighthouse (child 1).
+    GameObject& lighthouse = world.CreateObject("lighthouse");
+    auto& number = Child(lighthouse, "number").AddComponent<SpriteRenderer>();
+    auto& beacon = Child(lighthouse, "beacon").AddComponent<SpriteRenderer>();
+    auto& wall = lighthouse.AddComponent<CheckWall>();
+    wall.curWallType = CheckWall::Tumbla2;
+    wall.index = 2;
+    Step();
+
+    board->SetMoonSptState(2);
+    EXPECT_TRUE(shows(*moon[0], "moonlight01"));
+    EXPECT_TRUE(shows(*moon[1], "moonlight01"));
+    EXPECT_TRUE(shows(*moon[2], "moonlight02"));
+    board->VisibleMoon(false);
+    EXPECT_FALSE(moons.ActiveSelf());
+    EXPECT_FALSE(blinking);
+    board->VisibleMoon(true);
+    EXPECT_TRUE(moons.ActiveSelf());
+    EXPECT_TRUE(blinking);
+
+    wall.SetRewardType(3);
+    EXPECT_TRUE(shows(number, "theme01_num03"));
+    wall.SetIsLightOn(true);
+    EXPECT_TRUE(shows(beacon, "lighthouse01"));
+    EXPECT_EQ(number.color, glm::vec4(1.0f));
+    wall.SetIsLightOn(false);
+    EXPECT_TRUE(shows(beacon, "lighthouse02"));
+    EXPECT_LT(number.color.r, 1.0f) << "grey when off";
+    // The number pulses to 1.2 times its size and back after a new tier.
+    wall.SetRewardType(4);
+    StepFor(0.1);
+    EXPECT_GT(number.OwnerTransform().LocalScale().x, 1.1f);
+    StepFor(0.15);
+    EXPECT_FLOAT_EQ(number.OwnerTransform().LocalScale().x, 1.0f);
+}
+
+TEST_F(BoardEffectsTest, ReleasedSavedTokensLeaveTheirPointAlongTheLaunchDirection) {
+    GameObject& point = host->GetWorld().CreateObject("savedSpwanPoint");
+    point.transform.SetPosition({30.0f, 20.0f, 60.0f});
+    board->savedSpwanPoint = point.Handle();
+    Step();
+    const glm::vec3 launch = glm::normalize(board->dir * -1.0f);
+    for (int i = 0; i < 10; ++i) {
+        GameObject* token = ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, {1.0f, 1.0f, 1.0f});
+        board->SpwanSavedCoin(*token);
+        EXPECT_EQ(token->transform.Position(), glm::vec3(30.0f, 20.0f, 60.0f));
+        Step();
+        const glm::vec3 v = token->GetComponent<Rigidbody>()->Velocity();
+        const float speed = glm::length(v);
+        const float unit = 140.0f * glm::length(board->dir);
+        EXPECT_GE(speed, 0.3f * unit - 1.0f);
+        EXPECT_LE(speed, 0.8f * unit + 1.0f);
+        EXPECT_GT(glm::dot(glm::normalize(v), launch), 0.99f);
+    }
+}
+
+TEST_F(BoardEffectsTest, TheSideWallPlaysItsInAndOutStates) {
+    board->RaiseWall(true);  // no animator yet: nothing happens
+    GameObject& wall = host->GetWorld().CreateObject("wall");
+    auto& animator = wall.AddComponent<StateAnimator>();
+    animator.states = {{"wall_in", {0.0f, 0.0f, 0.0f}}, {"wall_out", {0.0f, -20.0f, 0.0f}}};
+    animator.duration = 0.5f;
+    board->wallAni = wall.Handle();
+    Step();
+    board->RaiseWall(false);
+    StepFor(0.6);
+    EXPECT_EQ(animator.CurrentState(), "wall_out");
+    EXPECT_FLOAT_EQ(wall.transform.LocalPosition().y, -20.0f);
+    board->RaiseWall(true);
+    StepFor(0.6);
+    EXPECT_EQ(animator.CurrentState(), "wall_in");
+    EXPECT_FLOAT_EQ(wall.transform.LocalPosition().y, 0.0f);
 }
 
 TEST(CameraAdjust, TheFieldOfViewWidensForTallerScreens) {

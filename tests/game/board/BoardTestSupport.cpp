@@ -13,6 +13,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/framework/ObjectPoolManager.h"
+#include "engine/graphics/GraphicsAssets.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/Screen.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -63,6 +64,7 @@ void ResetStatics() {
     ObjectPoolManager::ResetForTests();
     Input::ResetForTests();
     Screen::ResetForTests();
+    GraphicsAssets::ResetForTests();
     PlayerPrefs::Reset();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "game/core/GameClock.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropWiget.h"
 #include "game/board/ItemCreatArea.h"
@@ -175,6 +176,20 @@ TEST_F(SnapshotTest, ASavedBoardComesBackInTheNextRunItemByItem) {
         if (before[i].pos.y < -1.0f) continue;  // the tower pieces, falling past the floor
         EXPECT_LT(glm::distance(twin[i]->transform.Position(), before[i].pos), 0.1f) << "settled where it was";
     }
+}
+
+TEST_F(SnapshotTest, QuitWritesTheBoardAndTheEnergyClockToTheFile) {
+    BuildBoard();
+    Step();
+    ItemCreatArea::instance->Creat(ItemType::Coin, 3, DropSound::Silent, {0.0f, 1.0f, 0.0f});
+    const int64_t quitAt = GameClock::FromCivil(2026, 12, 24, 10, 30, 0);
+    GameClock::SetNowForTests(quitAt);
+    UserData::SaveData();  // a throttled save a moment before: the quit's own one is skipped
+    host->Host().RequestQuit();
+    Step();
+    Restart();
+    EXPECT_EQ(UserData::PhysicalTime(), quitAt);
+    EXPECT_EQ(SceneData::Load().wigetDatas.size(), 4u) << "three tower pieces and the coin";
 }
 
 TEST_F(SnapshotTest, ASnapshotWithoutChosenTiersFillsAllFiveFromTheCoinQueue) {
