@@ -7,8 +7,11 @@
 // With the default settings ("backend.mode" "embedded") the stand-in
 // backends run inside this process on a free loopback port, and every
 // loopback address in the settings is pointed at that port; network time is
-// then taken from the stand-in only. The window's close button, SIGTERM and
-// SIGINT quit after the board's snapshot and both save files are written.
+// then taken from the stand-in only. Automation runs (--auto, --script,
+// --stdin-script) take the device clock instead, at once, so a script
+// replays exactly from its first frame: the board is open after three
+// frames. The window's close button, SIGTERM and SIGINT quit after the
+// board's snapshot and both save files are written.
 
 #include <memory>
 #include <string>
@@ -66,6 +69,15 @@ std::unique_ptr<DevServer> StartEmbeddedBackends() {
     return server;
 }
 
+// Automation: no network-time fetch, whose answer would land on a frame
+// that depends on the machine.
+void UseDeviceClock() {
+    nlohmann::json tree = Settings::Global().Tree();
+    tree["netTime"]["sites"] = nlohmann::json::array();
+    Settings::SetGlobal(Settings::FromText(tree.dump()));
+    Info("automation run: network time from the device clock");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
     def.title = "Tumbla";
     def.setup = [&backends](EngineApp& app) {
         backends = StartEmbeddedBackends();
+        if (app.Options().ScriptMode()) UseDeviceClock();
         BoardLaunchDef launch;
         if (!BoardLaunch::Start(app.GetWorld(), app.Http(), std::move(launch))) app.Host().RequestQuit();
     };

@@ -19,6 +19,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
 #include "game/board/BoardComponents.h"
+#include "game/boot/BoardSound.h"
 #include "game/presentation/BoardDebugOverlay.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/CheckWall.h"
@@ -26,6 +27,7 @@
 #include "game/board/TNGameSystem.h"
 #include "game/core/CoroutineTaskExecutor.h"
 #include "game/core/EventCenter.h"
+#include "game/core/GameSound.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
 #include "game/state/ConfigSystem.h"
@@ -207,6 +209,9 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
         });
         s.uiDrawingAdded = true;
     }
+    GameObject& sound = world.CreateObject(BoardSound::kObjectName);
+    sound.AddComponent<BoardSound>();
+    world.DontDestroyOnLoad(sound);
     InstallBoardHooks();
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
@@ -238,6 +243,19 @@ void BoardLaunch::InstallBoardHooks() {
         });
     };
     hooks.serverNowTicks = [] { return GameClock::ServerNowTicks(); };
+    hooks.playEffect = [](const std::string& path) {
+        if (BoardSound* sound = BoardSound::Instance()) sound->PlaySingleEffect(path);
+    };
+    hooks.startBoardMusic = [] {
+        BoardSound* sound = BoardSound::Instance();
+        if (!sound) return;
+        sound->PlayMusic(GlobalData::balloonFlag ? GameSound::BALLOON
+                         : GlobalData::nightFlag ? GameSound::ENTERNIGHT
+                                                 : GameSound::BGM);
+    };
+    hooks.pauseSound = [](bool paused) {
+        if (BoardSound* sound = BoardSound::Instance()) sound->SetPaused(paused);
+    };
     BoardHooks::Install(std::move(hooks));
 }
 
