@@ -50,6 +50,7 @@ void ResetStatics() {
     EventCenter::ResetForTests();
     UserData::ResetForTests();
     Resources::ResetForTests();
+    PlayerPrefs::Reset();  // reopened in this test's data folder
     PlayerPrefs::DeleteAll();
 }
 
@@ -97,6 +98,9 @@ protected:
         ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p);
     }
 
+    // Before everything else: the preferences ("isFirstSetup") and the player
+    // file live here, not in a folder that parallel test processes share.
+    test::TempDir data;
     int carItems = 0;
     test::LogCapture log;
     TestHost host;
