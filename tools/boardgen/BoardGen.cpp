@@ -48,6 +48,10 @@ constexpr float kTableHalfWidth = 28.0f;
 // there are lost, unless the wall tool closes the gap); behind it low rails.
 constexpr float kOpenSideEnd = 36.0f;
 constexpr float kRailHeight = 10.0f;
+// The scoring wall below the front edge reaches this far towards the camera
+// and this far to each side.
+constexpr float kScoreWallZ0 = -12.0f;
+constexpr float kScoreWallHalfWidth = 30.0f;
 
 // Pusher: centre at rest z = 165, most forward z = 141.6 (23.4 forward).
 constexpr float kPusherY = -27.6f;
@@ -459,7 +463,8 @@ Obj CheckZone() {
 Obj ScoringAndRemoval() {
     Obj o("Edges");
     // Scoring wall below the front edge: whatever falls over it lands here.
-    o.Child(Obj("ScoreWall").Pos({0, -46.0f, 5.0f}).Scale({60, 4, 34})
+    o.Child(Obj("ScoreWall").Pos({0, -46.0f, (kScoreWallZ0 + kTableFront + 2.0f) / 2})
+                .Scale({2 * kScoreWallHalfWidth, 4, kTableFront + 2.0f - kScoreWallZ0})
                 .Add("BoxCollider", Box()).Add("CheckWall", Json{{"curWallType", 1}})
                 .Add("MeshRenderer", Mesh("Box", "#101830")));
     // Removal walls beside the open part of the table and far below it.
@@ -471,13 +476,21 @@ Obj ScoringAndRemoval() {
                     .Add("BoxCollider", Box()).Add("DestoryWall")
                     .Add("MeshRenderer", Mesh("Box", "#0D1330")));
     }
+    // Beside the scoring wall, for items that leave over a front corner.
+    for (int s = -1; s <= 1; s += 2) {
+        const float z0 = kScoreWallZ0, z1 = sideZ0;
+        o.Child(Obj(s < 0 ? "RemoveCornerRight" : "RemoveCornerLeft")
+                    .Pos({static_cast<float>(s) * (kScoreWallHalfWidth + 6.1f), kTableTop - 5.0f, (z0 + z1) / 2})
+                    .Scale({12.0f, 4.0f, z1 - z0})
+                    .Add("BoxCollider", Box()).Add("DestoryWall"));
+    }
     o.Child(Obj("RemoveBelow").Pos({0, -95.0f, 100.0f}).Scale({300, 4, 400}).Add("BoxCollider", Box()).Add("DestoryWall"));
     return o;
 }
 
 Obj CollectCar() {
     Obj o("CollectCar");
-    o.Pos({12.0f, -38.5f, 12.0f}).Scale({6, 1, 14})
+    o.Pos({18.0f, -38.5f, 12.0f}).Scale({6, 1, 14})
         .Add("BoxCollider", Box()).Add("CheckWall", Json{{"curWallType", 0}})
         .Add("MeshRenderer", Mesh("Box", "#E8453C", Json{{"emissive", Json::array({0.25, 0.05, 0.05})}}))
         .Child(Obj("DayCar").Pos({0, 0.5f, 0}).Scale({0.9f, 2.0f, 0.8f}).Add("MeshRenderer",
