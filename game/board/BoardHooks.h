@@ -71,6 +71,8 @@ struct BoardHooks {
     std::function<void()> startLocalNotifications;
     // App pause (true) / resume (false) of the main scene sound.
     std::function<void(bool paused)> pauseSound;
+    // 2 s after a resume: lock the screen to portrait again (nothing to do on a desktop window).
+    std::function<void()> forcePortrait;
 
     // The hooks in use (never null; empty hooks by default).
     static BoardHooks& Current();

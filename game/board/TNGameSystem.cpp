@@ -485,6 +485,7 @@ void TNGameSystem::OnApplicationPause(bool paused) {
         leaveTime = GameClock::ServerNowTicks();
         return;
     }
+    TimerManager::Start("DelayAutoScreen", [] { CallHook(BoardHooks::Current().forcePortrait); }, 1.0f, 1.0f, 1);
     if (UserData::CurGuideID() > 0 && leaveTime != 0 &&
         GameClock::ServerNowTicks() - leaveTime > kOfflineRewardSeconds * GameClock::TicksPerSecond)
         CheckOfflineReward();

@@ -179,6 +179,14 @@ TEST_F(BoardEffectsTest, AnOfflineRewardIsAskedForOnlyAfterMoreThanFiveMinutesAw
         done(answer);
     };
     Step();
+    int portrait = 0;
+    BoardHooks::Current().forcePortrait = [&] { ++portrait; };
+    board->OnApplicationPause(false);
+    StepFor(1.9);
+    EXPECT_EQ(portrait, 0);
+    StepFor(0.2);
+    EXPECT_EQ(portrait, 1) << "2 s after resuming";
+    EXPECT_EQ(requests, 0) << "never away: nothing to ask for";
     UserData::SetCurGuideID(3);
     struct Case {
         int64_t awaySeconds;
