@@ -45,6 +45,10 @@ struct BoardHooks {
     std::function<int32_t()> hourglassCount;
     std::function<void()> consumeLuckyEnergy;
     std::function<int32_t()> luckyPower;  // 0-100
+    // Crazy nights started today.
+    std::function<int32_t()> crazyNightTimes;
+    // Starts the lucky-energy count timer (board start).
+    std::function<void()> initLuckyEnergyTimer;
 
     // --- local server ---
     // The slot/roulette server is in its limited mode.
@@ -61,6 +65,14 @@ struct BoardHooks {
     std::function<void(const std::string& path)> playEffect;
     std::function<void()> vibrate;
     std::function<void(bool on)> carBlinking;
+    // Board start: choose and play the background music for the current mode.
+    std::function<void()> startBoardMusic;
+    // Board start: create the local-notification controller and run its check.
+    std::function<void()> startLocalNotifications;
+    // App pause (true) / resume (false) of the main scene sound.
+    std::function<void(bool paused)> pauseSound;
+    // 2 s after a resume: lock the screen to portrait again (nothing to do on a desktop window).
+    std::function<void()> forcePortrait;
 
     // The hooks in use (never null; empty hooks by default).
     static BoardHooks& Current();

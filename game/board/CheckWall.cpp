@@ -208,7 +208,7 @@ Routine LightChase(std::vector<ComponentRef<CheckWall>> walls, std::function<voi
         }
     }
     co_await WaitSeconds{0.15};
-    CheckWall::ResetForTests();
+    CheckWall::EndLightFlicker();
     for (auto& ref : walls)
         if (CheckWall* w = ref.Get()) w->SetIsLightOn(true);
     if (onFinish) onFinish();

@@ -39,6 +39,8 @@ public:
     // `onFinish`. While a chase runs, a second call only runs its `onFinish`.
     static void DoLightFlicker(std::vector<CheckWall*> walls, std::function<void()> onFinish);
     static bool IsDoLightFlicker() { return _isDoLightFlicker; }
+    // Called by the chase itself when it ends.
+    static void EndLightFlicker() { _isDoLightFlicker = false; }
     static void ResetForTests() { _isDoLightFlicker = false; }
 
     // Removes an item from the board into its pool with the constraints a

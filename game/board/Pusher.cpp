@@ -1,6 +1,7 @@
 #include "game/board/Pusher.h"
 
 #include <cmath>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,15 +17,28 @@
 namespace tumbla {
 
 void Pusher::ReadFields(const nlohmann::json& f, const TemplateContext&) {
-    if (f.contains("normalCurve")) normalCurve = AnimationCurve::FromJson(f["normalCurve"]);
-    if (f.contains("AllPushCurve")) AllPushCurve = AnimationCurve::FromJson(f["AllPushCurve"]);
+    if (f.contains("normalCurve")) normalCurve = ReadCurve(f["normalCurve"], "Pusher.normalCurve");
+    if (f.contains("AllPushCurve")) AllPushCurve = ReadCurve(f["AllPushCurve"], "Pusher.AllPushCurve");
     baseVec = board_fields::Vec3(f, "baseVec", baseVec);
     forward = board_fields::Vec3(f, "forward", forward);
 }
 
+AnimationCurve Pusher::ReadCurve(const nlohmann::json& field, std::string_view where) {
+    if (!field.is_object() || !field.contains("wrap")) return AnimationCurve::ReadJson(field, where);
+    nlohmann::json j = field;
+    nlohmann::json wrap = j["wrap"];
+    j.erase("wrap");
+    if (wrap == "loop") wrap = "Loop";
+    else if (wrap == "pingpong") wrap = "PingPong";
+    else if (wrap == "clamp") wrap = "Clamp";
+    if (!j.contains("preWrapMode")) j["preWrapMode"] = wrap;
+    if (!j.contains("postWrapMode")) j["postWrapMode"] = wrap;
+    return AnimationCurve::ReadJson(j, where);
+}
+
 void Pusher::Start() {
-    _normalDuration = normalCurve.Duration();
-    _allDuration = AllPushCurve.Duration();
+    _normalDuration = normalCurve.EndTime();
+    _allDuration = AllPushCurve.EndTime();
     EventCenter::AddListener(EventID::NOTIFY_PUSHALL, NotificationDelegate::Bind(this, &Pusher::OnPushAll));
     EventCenter::AddListener(EventID::NOTIFY_SHAKEPUSH, NotificationDelegate::Bind(this, &Pusher::OnShakePush));
 }

@@ -4,15 +4,18 @@
 // one of two scene curves of forward offset: `normalCurve` (periodic by its
 // wrap) or `AllPushCurve` (the full push after a golden-777 win). The shake
 // tool holds it at its most forward point for 6.5 s.
-// Scene fields: "normalCurve", "AllPushCurve" (AnimationCurve.h), "baseVec",
-// "forward" (default (0, 0, -1): towards the camera).
+// Scene fields: "normalCurve", "AllPushCurve" (engine/tween/AnimationCurve.h;
+// the short form {"keys": [[t, v], ...], "wrap": "loop"} is read too: flat
+// tangents, and "wrap" sets both wrap modes), "baseVec", "forward" (default
+// (0, 0, -1): towards the camera).
 
 #include <functional>
+#include <string_view>
 
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
-#include "game/board/AnimationCurve.h"
+#include "engine/tween/AnimationCurve.h"
 #include "game/core/EventCenter.h"
 
 namespace tumbla {
@@ -32,6 +35,8 @@ public:
     float TimeDelta() const { return _timeDelta; }
     // The position the shelf is sent to in the current step.
     glm::vec3 TargetPosition() const;
+    // Reads a curve field in either form above.
+    static AnimationCurve ReadCurve(const nlohmann::json& field, std::string_view where);
 
     void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
     void Start() override;

@@ -17,6 +17,8 @@
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/tween/Ease.h"
+#include "engine/ui/Selectable.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/BoardParts.h"
 #include "game/board/BoardVisuals.h"
@@ -29,6 +31,8 @@
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
 #include "game/core/UI.h"
+#include "game/foundation/Log.h"
+#include "game/foundation/UtilUi.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -107,6 +111,9 @@ std::vector<CheckWall*> TNGameSystem::Collectors() const {
 }
 
 void TNGameSystem::Start() {
+    BoardHooks& startHooks = BoardHooks::Current();
+    CallHook(startHooks.startBoardMusic);
+    CallHook(startHooks.startLocalNotifications);
     if (GameObject* p = savedSpwanPoint.Get()) savedSpwanPosVec = p->transform.Position();
     SavedCoin_Changed({});
     if (PlayerPrefs::GetInt("isFirstSetup", 0) != 0) {
@@ -131,8 +138,22 @@ void TNGameSystem::Start() {
     EventCenter::AddListener(EventID::ON_SAVEDCOIN, NotificationDelegate::Bind(this, &TNGameSystem::SavedCoin_Changed));
     EventCenter::AddListener(EventID::LuckyEnergyChanged, NotificationDelegate::Bind(this, &TNGameSystem::LuckyEnergyChanged));
     RaiseBaffle(true);
+    if (GameObject* button = btnLuckyEnergy.Get(); button && button->GetComponent<Button>()) {
+        Util::AddClick(*button, [](GameObject&) {
+            if (TNGameSystem::Instance) TNGameSystem::Instance->OnLuckyEnergyClick();
+        });
+    }
+    CallHook(BoardHooks::Current().initLuckyEnergyTimer);
     LuckyEnergyChanged({});
 }
+
+std::string TNGameSystem::LuckyEnergyPanelName() {
+    BoardHooks& hooks = BoardHooks::Current();
+    const bool full = HookOr(hooks.luckyPower, 0) >= 100 || HookOr(hooks.crazyNightTimes, 0) == 4;
+    return full ? UI::UI_CRAZYNIGHT_PANEL : UI::UI_LUCKYENERGY_PANEL;
+}
+
+void TNGameSystem::OnLuckyEnergyClick() { CallHook(BoardHooks::Current().showPanel, LuckyEnergyPanelName()); }
 
 // --- drops ------------------------------------------------------------------------
 
@@ -174,6 +195,7 @@ glm::vec3 TNGameSystem::DropPoint(glm::vec2 inputPos) const {
 
 void TNGameSystem::Spwan(glm::vec2 inputPos) {
     UserData::PhysicalConsume();
+    ++dropCount;
     spwanPos = DropPoint(inputPos);
     BoardHooks& hooks = BoardHooks::Current();
     const bool coin = Hook(hooks.isBalloonOn) && !Hook(hooks.isServerLimited);
@@ -206,32 +228,45 @@ void TNGameSystem::RefreshRewardType() {
 
 // --- snapshot ---------------------------------------------------------------------
 
+namespace {
+
+void CollectActive(GameObject& o, std::vector<DropWiget*>& out) {
+    if (!o.ActiveSelf()) return;
+    if (auto* w = o.GetComponent<DropWiget>()) out.push_back(w);
+    for (Transform* child : o.transform.Children()) CollectActive(child->Owner(), out);
+}
+
+}  // namespace
+
+std::vector<DropWiget*> TNGameSystem::ItemsOnBoard() {
+    // Walked by the objects' own flags, not by "active in hierarchy": the
+    // root is off for a moment after a restore, and a pause then must not
+    // save an empty board.
+    std::vector<DropWiget*> out;
+    if (GameObject* root = ObjectPoolManager::PoolRootObject())
+        for (Transform* child : root->transform.Children()) CollectActive(child->Owner(), out);
+    return out;
+}
+
 void TNGameSystem::SaveSceneData() {
     SceneData data = SceneData::Load();
     data.wigetDatas.clear();
-    if (GameObject* root = ObjectPoolManager::PoolRootObject()) {
-        std::vector<DropWiget*> items;
-        for (Transform* child : root->transform.Children()) {
-            if (!child->Owner().ActiveSelf()) continue;
-            items.clear();
-            child->Owner().GetComponentsInChildren<DropWiget>(items);
-            for (DropWiget* w : items) {
-                WigetData d;
-                d.pos.Fill(w->OwnerTransform().Position());
-                d.rotate.Fill(w->OwnerTransform().LocalRotation());
-                d.scale.Fill(w->OwnerTransform().LocalScale());
-                d.dropType = w->dropType;
-                d.tag = w->Owner().tag;
-                data.wigetDatas.push_back(std::move(d));
-            }
-        }
+    for (DropWiget* w : ItemsOnBoard()) {
+        WigetData d;
+        d.pos.Fill(w->OwnerTransform().Position());
+        d.rotate.Fill(w->OwnerTransform().LocalRotation());
+        d.scale.Fill(w->OwnerTransform().LocalScale());
+        d.dropType = w->dropType;
+        d.tag = w->Owner().tag;
+        data.wigetDatas.push_back(std::move(d));
     }
     data.gameStage = GameStage;
     BoardHooks& hooks = BoardHooks::Current();
     data.sceneState = HookOr(hooks.sceneStateId, 0);
     data.countTime = HookOr(hooks.hourglassCount, 0);
     SceneData::Store(data);
-    (void)UserData::SaveNow();
+    if (const IoResult saved = UserData::SaveNow(); !saved.ok)
+        Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
 }
 
 void TNGameSystem::RestoreSceneData() {
@@ -291,7 +326,7 @@ void TNGameSystem::UpdatePins() {
     if (!p) return;
     pinsElapsed += Time::DeltaTime();
     const float u = std::min(pinsElapsed / kPinsSeconds, 1.0f);
-    const float e = u * u * (3 - 2 * u);
+    const float e = EvaluateEase(Ease::OutQuad, u);
     glm::vec3 local = p->transform.LocalPosition();
     local.z = pinsFrom + (pinsTo - pinsFrom) * e;
     Transform* parent = p->transform.Parent();
@@ -316,7 +351,18 @@ void TNGameSystem::RaiseBaffle(bool isUp) {
         baffleTo = 0.0f;
     }
     baffleElapsed = 0.0f;
-    UpdateBaffles();
+    ApplyBaffleAlpha(baffleFrom);
+}
+
+void TNGameSystem::ApplyBaffleAlpha(float alpha) {
+    GameObject* b = baffles.Get();
+    if (!b) return;
+    std::vector<MeshRenderer*> renderers;
+    b->GetComponentsInChildren<MeshRenderer>(renderers, IncludeInactive::Yes);
+    for (MeshRenderer* r : renderers) {
+        r->material.color.a = alpha;
+        r->forceTransparent = alpha < 1.0f;
+    }
 }
 
 void TNGameSystem::UpdateBaffles() {
@@ -325,13 +371,7 @@ void TNGameSystem::UpdateBaffles() {
     if (!b) return;
     baffleElapsed += Time::DeltaTime();
     const float u = std::min(baffleElapsed / kBaffleFadeSeconds, 1.0f);
-    const float alpha = baffleFrom + (baffleTo - baffleFrom) * (u * u * (3 - 2 * u));
-    std::vector<MeshRenderer*> renderers;
-    b->GetComponentsInChildren<MeshRenderer>(renderers, IncludeInactive::Yes);
-    for (MeshRenderer* r : renderers) {
-        r->material.color.a = alpha;
-        r->forceTransparent = alpha < 1.0f;
-    }
+    ApplyBaffleAlpha(baffleFrom + (baffleTo - baffleFrom) * EvaluateEase(Ease::InOutFlash, u));
     if (u >= 1.0f) {
         baffleElapsed = -1.0f;
         if (baffleTo == 0.0f) b->SetActive(false);
@@ -438,20 +478,25 @@ void TNGameSystem::CheckOfflineReward() {
 }
 
 void TNGameSystem::OnApplicationPause(bool paused) {
+    CallHook(BoardHooks::Current().pauseSound, paused);
     if (paused) {
         SaveSceneData();
         UserData::SaveData();
         leaveTime = GameClock::ServerNowTicks();
         return;
     }
+    TimerManager::Start("DelayAutoScreen", [] { CallHook(BoardHooks::Current().forcePortrait); }, 1.0f, 1.0f, 1);
     if (UserData::CurGuideID() > 0 && leaveTime != 0 &&
         GameClock::ServerNowTicks() - leaveTime > kOfflineRewardSeconds * GameClock::TicksPerSecond)
         CheckOfflineReward();
 }
 
 void TNGameSystem::OnApplicationQuit() {
-    SaveSceneData();
+    // The energy refill reference goes in before the snapshot's unthrottled
+    // write: the throttled save after it is skipped within a second of the
+    // last one and before the guide starts, and the quit time would be lost.
     UserData::SetPhysicalTime(GameClock::ServerNowTicks());
+    SaveSceneData();
     UserData::SaveData();
 }
 

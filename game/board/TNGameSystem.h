@@ -23,6 +23,7 @@
 namespace tumbla {
 
 class CheckWall;
+class DropWiget;
 
 class TNGameSystem : public Component {
 public:
@@ -38,6 +39,7 @@ public:
     static constexpr int32_t kNightSeconds = 45;
 
     double time = -1.0;  // real time of the last accepted drop
+    int64_t dropCount = 0;  // drops made by Spwan in this run (debug overlay, automation)
     glm::vec3 spwanPos{0.0f, 40.0f, 118.0f};
     glm::vec2 spwanPosX{-20.0f, 20.0f};
     float factor = 100.0f;
@@ -73,6 +75,14 @@ public:
     void ShowFirework();
     void ShowWhale();
     void CheckOfflineReward();
+    // The panel the lucky-energy button opens: the crazy-night panel when the
+    // jar is full or today's fourth night is reached, else the lucky-energy one.
+    static std::string LuckyEnergyPanelName();
+    void OnLuckyEnergyClick();
+    // Every item handed out by the pools (active objects under the pool root,
+    // tower pieces included), also while the root itself is switched off
+    // during a restore.
+    static std::vector<DropWiget*> ItemsOnBoard();
     // The collectors, left to right (live ones only).
     std::vector<CheckWall*> Collectors() const;
     // World position where a drop at screen point `inputPos` appears.
@@ -92,6 +102,7 @@ private:
     void TapHandling();
     void UpdatePins();
     void UpdateBaffles();
+    void ApplyBaffleAlpha(float alpha);
     void ShowFor(ObjectHandle object, const std::string& timer, float seconds);
 
     float pinsFrom = kPinsUpZ, pinsTo = kPinsUpZ, pinsElapsed = -1.0f;

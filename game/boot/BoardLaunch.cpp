@@ -1,0 +1,298 @@
+#include "game/boot/BoardLaunch.h"
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/AutomationDriver.h"
+#include "engine/app/Input.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/framework/MonoSingleton.h"
+#include "engine/framework/ObjectPoolManager.h"
+#include "engine/graphics/GraphicsComponents.h"
+#include "engine/graphics/SceneRenderer.h"
+#include "engine/graphics/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiCollector.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiLayout.h"
+#include "game/board/BoardComponents.h"
+#include "game/boot/BoardSound.h"
+#include "game/presentation/BoardDebugOverlay.h"
+#include "game/board/BoardHooks.h"
+#include "game/board/CheckWall.h"
+#include "game/board/DropWiget.h"
+#include "game/board/TNGameSystem.h"
+#include "game/core/CoroutineTaskExecutor.h"
+#include "game/core/EventCenter.h"
+#include "game/core/GameSound.h"
+#include "game/core/GlobalData.h"
+#include "game/core/TimerManager.h"
+#include "game/state/ConfigSystem.h"
+#include "game/state/TimeDownUitl.h"
+#include "game/core/GameClock.h"
+#include "game/effects/EffectComponents.h"
+#include "game/foundation/Log.h"
+#include "game/foundation/Singleton.h"
+#include "game/localserver/BehaviourUtil.h"
+#include "game/localserver/NetTimeUtil.h"
+#include "game/localserver/OnlineGameConfigSource.h"
+#include "game/localserver/RandomHelper.h"
+#include "game/localserver/RealtimeClock.h"
+#include "game/localserver/ServerBackends.h"
+#include "game/localserver/ServerTimeUtil.h"
+#include "game/localserver/CashServerHelper.h"
+#include "game/localserver/ShadowServerData.h"
+#include "game/localserver/ShadowServerManager.h"
+#include "game/localserver/SlotsManager.h"
+#include "game/presentation/UiAnimations.h"
+#include "game/state/UserData.h"
+
+namespace tumbla {
+namespace {
+
+constexpr const char* kTag = "BoardLaunch";
+constexpr const char* kLaunchObject = "BoardLaunch";
+
+struct LaunchState {
+    BoardLaunch::Phase phase = BoardLaunch::Phase::NotStarted;
+    std::unique_ptr<EventSystem> events;
+    World::HookId eventsHook = 0;
+    World* world = nullptr;
+    HttpClient* http = nullptr;
+    SceneRenderer::ContributorId uiDrawing = 0;
+    bool uiDrawingAdded = false;
+};
+
+LaunchState& L() {
+    static LaunchState state;
+    return state;
+}
+
+// Forwards the engine's notifications to the local server's hook lists
+// (ShadowServer::BehaviourUtil); see the header for why it comes last.
+class ShadowServerHook : public Component {
+public:
+    void Update() override {
+        if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->Update();
+    }
+    void OnApplicationPause(bool paused) override {
+        if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->OnApplicationPause(paused);
+    }
+    void OnApplicationQuit() override {
+        if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->OnApplicationQuit();
+    }
+};
+
+void RegisterSceneComponents() {
+    RegisterGraphicsComponents();
+    RegisterUiComponents();
+    RegisterPresentationComponents();
+    RegisterEffectComponents();
+    RegisterBoardComponents();
+}
+
+// The items on the board now: active pooled objects carrying a DropWiget.
+int32_t ItemsOnBoard() {
+    GameObject* root = ObjectPoolManager::PoolRootObject();
+    if (!root) return 0;
+    int32_t n = 0;
+    std::vector<DropWiget*> items;
+    for (Transform* child : root->transform.Children()) {
+        if (!child->Owner().ActiveSelf()) continue;
+        items.clear();
+        child->Owner().GetComponentsInChildren<DropWiget>(items);
+        n += static_cast<int32_t>(items.size());
+    }
+    return n;
+}
+
+nlohmann::json DumpPlayer(World&) {
+    nlohmann::json j;
+    j["phase"] = BoardLaunch::PhaseName(L().phase);
+    j["tokens"] = UserData::Token();
+    j["dollars"] = UserData::Coin();
+    j["cards"] = UserData::AmazonCard();
+    j["energy"] = UserData::PhysicalCount();
+    j["energyCountdown"] = UserData::PhysicalCountTime();
+    j["serverTokens"] = ShadowServerData::Token();
+    j["itemsOnBoard"] = ItemsOnBoard();
+    j["drops"] = TNGameSystem::Instance ? TNGameSystem::Instance->dropCount : 0;
+    return j;
+}
+
+void AddOverlay(World& world) {
+    EnergyRefillClockDef clock;
+    clock.requestUnit = [](std::function<void(const std::vector<TokenCoinNum>&)> answer) {
+        CashServerHelper::GetTokenCoinBuyCD([answer = std::move(answer)](const ResponseData<TokenCoinNums>& r) {
+            if (r.IsSuccess() && r.data) answer(r.data->tokencoin_nums);
+        });
+    };
+    clock.mirrorCount = [](int32_t count) { ShadowServerData::SetPhysical(count); };
+    BoardDebugOverlay::Create(world, std::move(clock));
+}
+
+void LoadBoard(World& world, const BoardLaunchDef& def) {
+    L().phase = BoardLaunch::Phase::LoadingScene;
+    std::shared_ptr<SceneLoadOperation> op = world.LoadScene(def.scene);
+    op->OnCompleted([&world](const SceneLoadOperation& done) {
+        GameObject& hook = world.CreateObject(BoardLaunch::kServerHookObject);
+        hook.AddComponent<ShadowServerHook>();
+        world.DontDestroyOnLoad(hook);
+        if (done.Succeeded()) {
+            L().phase = BoardLaunch::Phase::Ready;
+            Log::I(kTag, "scene {0} is active", done.SceneName());
+        } else {
+            L().phase = BoardLaunch::Phase::Failed;
+            Log::E(kTag, "scene {0} could not be loaded", done.SceneName());
+        }
+    });
+}
+
+// Starts the local server at its start step, then logs in and loads the board.
+class LaunchStep : public Component {
+public:
+    BoardLaunchDef def;
+    void Start() override {
+        World& world = Owner().GetWorld();
+        HttpClient* http = L().http;
+        ShadowServerManager::InitServer(*http, [&world, d = def] {
+            L().phase = BoardLaunch::Phase::LoggingIn;
+            CashServerHelper::Login([&world, d](const ResponseData<LoginResult>& r) {
+                // A refused login leaves the player state as it was; the
+                // board still opens on it.
+                if (!r.IsSuccess())
+                    Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
+                if (d.debugOverlay) AddOverlay(world);
+                LoadBoard(world, d);
+            });
+        });
+    }
+};
+
+}  // namespace
+
+const char* BoardLaunch::PhaseName(Phase phase) {
+    switch (phase) {
+        case Phase::NotStarted: return "NotStarted";
+        case Phase::WaitingForTime: return "WaitingForTime";
+        case Phase::LoggingIn: return "LoggingIn";
+        case Phase::LoadingScene: return "LoadingScene";
+        case Phase::Ready: return "Ready";
+        case Phase::Failed: return "Failed";
+    }
+    return "?";
+}
+
+BoardLaunch::Phase BoardLaunch::CurrentPhase() { return L().phase; }
+
+bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
+    if (L().phase != Phase::NotStarted) {
+        Log::E(kTag, "the board is already started in this process");
+        return false;
+    }
+    RegisterSceneComponents();
+    if (!GameBoot::Start(world, def.boot)) return false;
+
+    LaunchState& s = L();
+    s.world = &world;
+    s.http = &http;
+    s.events = std::make_unique<EventSystem>();
+    s.eventsHook = s.events->Install(
+        world, [] { return static_cast<const InputState*>(Input::Source()); },
+        [] { return CanvasLayout::Fit(Screen::Size()); });
+    if (!s.uiDrawingAdded) {
+        s.uiDrawing = SceneRenderer::AddUiContributor([](World& w, RenderFrame& frame, const CanvasLayout& canvas) {
+            UiCollector::Collect(w, canvas, frame.ui);
+        });
+        s.uiDrawingAdded = true;
+    }
+    GameObject& sound = world.CreateObject(BoardSound::kObjectName);
+    sound.AddComponent<BoardSound>();
+    world.DontDestroyOnLoad(sound);
+    InstallBoardHooks();
+    AutomationDriver::AddDumpProvider("player", DumpPlayer);
+
+    // The local server starts at the first frame, after the GameManager's
+    // start step, where the login screen would start it.
+    GameObject& step = world.CreateObject(kLaunchObject);
+    world.DontDestroyOnLoad(step);
+    step.AddComponent<LaunchStep>().def = std::move(def);
+    s.phase = Phase::WaitingForTime;
+    return true;
+}
+
+void BoardLaunch::InstallBoardHooks() {
+    BoardHooks hooks;
+    hooks.showPanel = [](const std::string& panelName) {
+        Log::I(kTag, "panel {0} asked for; panels are not built yet", panelName);
+    };
+    hooks.isPointerOverUi = [](int pointerId) {
+        EventSystem* events = EventSystem::Current();
+        return events && events->IsPointerOverUI(pointerId);
+    };
+    hooks.isServerLimited = [] { return ShadowServer::SlotsManager::GetIsLimited(); };
+    hooks.addAmazonCardInScene = [](int32_t delta) {
+        ShadowServerData::SetAmazonCardInScene(ShadowServerData::AmazonCardInScene() + delta);
+    };
+    hooks.requestOfflineReward = [](std::function<void(int32_t)> done) {
+        CashServerHelper::Login([done = std::move(done)](const ResponseData<LoginResult>& r) {
+            done(r.data ? r.data->offline_tokencoin_num : 0);
+        });
+    };
+    hooks.serverNowTicks = [] { return GameClock::ServerNowTicks(); };
+    hooks.playEffect = [](const std::string& path) {
+        if (BoardSound* sound = BoardSound::Instance()) sound->PlaySingleEffect(path);
+    };
+    hooks.startBoardMusic = [] {
+        BoardSound* sound = BoardSound::Instance();
+        if (!sound) return;
+        sound->PlayMusic(GlobalData::balloonFlag ? GameSound::BALLOON
+                         : GlobalData::nightFlag ? GameSound::ENTERNIGHT
+                                                 : GameSound::BGM);
+    };
+    hooks.pauseSound = [](bool paused) {
+        if (BoardSound* sound = BoardSound::Instance()) sound->SetPaused(paused);
+    };
+    BoardHooks::Install(std::move(hooks));
+}
+
+void BoardLaunch::ResetForTests() {
+    LaunchState& s = L();
+    if (s.world && s.eventsHook) s.world->RemoveHook(s.eventsHook);
+    s.events.reset();
+    if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
+    AutomationDriver::RemoveDumpProvider("player");
+    BoardHooks::ResetForTests();
+    GameBoot::ResetForTests();
+    // The rest of the process-wide game state, as a new process has it.
+    ShadowServerData::ResetForTests();
+    ShadowServer::BehaviourUtil::ResetForTests();
+    ShadowServer::NetTimeUtil::ResetForTests();
+    ShadowServer::RealtimeClock::ResetForTests();
+    ShadowServer::RandomHelper::ResetForTests();
+    ShadowServer::SlotsManager::ResetForTests();
+    ShadowServer::OnlineGameConfigSource::ResetForTests();
+    ServerTimeUtil::ResetForTests();
+    ServerBackends::ResetForTests();
+    UserData::ResetForTests();
+    ConfigSystem::ResetForTests();
+    TimeDownUitl::ResetForTests();
+    TimerManager::ResetForTests();
+    EventCenter::ResetForTests();
+    GameClock::ResetForTests();
+    GlobalData::ResetForTests();
+    CoinInSceneListener::ResetForTests();
+    CheckWall::ResetForTests();
+    TNGameSystem::ResetForTests();
+    ObjectPoolManager::ResetForTests();
+    UiScreen::ResetForTests();
+    MonoSingleton<CoroutineTaskExecutor>::ResetForTests();
+    SingletonRegistry::ResetAllForTests();
+    Log::ResetForTests();
+    s = LaunchState{};
+}
+
+}  // namespace tumbla

@@ -1,0 +1,66 @@
+#pragma once
+// The game's start-up up to the board, for the executable and for scenario
+// tests. There is no login screen yet: the board opens directly.
+//
+//   BoardLaunch::Start(world, http);   // then run frames
+//
+// Start registers the component types of the game's scenes, boots the game
+// (GameBoot::Start: the GameManager and the player store), puts a UI event
+// system and the UI drawing on the world, adds the board's interim sound
+// (BoardSound), installs the board's hooks into the parts that exist (local
+// server, UI, sound), and starts the local server
+// (ShadowServerManager::InitServer: network time through `http`, from the
+// global settings' "netTime.sites"; an empty list takes the device clock at
+// once) at the first frame, after the GameManager's start step, where the
+// login screen would. When the time is known it logs in
+// (CashServerHelper::Login, which updates the player state and saves it),
+// adds the debug overlay (BoardDebugOverlay) and loads the scene;
+// Phase::Ready once the scene is active. With an empty site list a headless
+// run is Ready after two or three frames.
+//
+// After the scene is active an object "ShadowServerHook" forwards the
+// engine's frame, pause and quit notifications to the local server's hook
+// lists; being created after the scene's objects, it hears pause and quit
+// after the board, so the server file is written after the board's snapshot
+// changed the player state.
+
+#include <string>
+
+#include "game/boot/GameBoot.h"
+
+namespace tumbla {
+
+class HttpClient;
+class World;
+
+struct BoardLaunchDef {
+    std::string scene = "Main";  // the resource "scenes/<scene>"
+    GameBootDef boot;
+    bool debugOverlay = true;
+};
+
+class BoardLaunch {
+public:
+    enum class Phase { NotStarted, WaitingForTime, LoggingIn, LoadingScene, Ready, Failed };
+    static constexpr const char* kServerHookObject = "ShadowServerHook";
+
+    // false (with an error line) when the game is already booted in this
+    // process. `world` and `http` must outlive the run.
+    static bool Start(World& world, HttpClient& http, BoardLaunchDef def = {});
+    static Phase CurrentPhase();
+    static const char* PhaseName(Phase phase);
+
+    // The board's hooks wired to the local server, the UI event system and
+    // the panel seam (panels are logged until the panel manager exists).
+    // Start calls it; tests that build a board by hand may too.
+    static void InstallBoardHooks();
+
+    // Drops what Start installed (event system, UI drawing, hooks, the boot)
+    // and resets the game's process-wide state (player and server stores,
+    // timers, events, clocks, pools) as a new process would find it; the
+    // files in the data folder stay. Call before the World goes; then a new
+    // World can Start again (tests, benchmarks).
+    static void ResetForTests();
+};
+
+}  // namespace tumbla

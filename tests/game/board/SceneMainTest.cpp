@@ -1,0 +1,331 @@
+// The game scene "Main" and the item templates as built into the asset
+// folder: every reference the board parts need resolves, the item worths are
+// what the prizes promise, and the machine plays: drops come through the
+// pins, the pile stays on the table and the pusher shoves it over the edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/AppHost.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/framework/ObjectPoolManager.h"
+#include "engine/graphics/GraphicsComponents.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/board/BoardComponents.h"
+#include "game/board/BoardHooks.h"
+#include "game/board/BoardParts.h"
+#include "game/board/CheckWall.h"
+#include "game/board/CheckZone.h"
+#include "game/board/DropWiget.h"
+#include "game/board/ItemCreatArea.h"
+#include "game/board/Pusher.h"
+#include "game/board/TNGameSystem.h"
+#include "game/board/WaterFall.h"
+#include "game/core/EventCenter.h"
+#include "game/core/TimerManager.h"
+#include "game/effects/EffectComponents.h"
+#include "game/state/UserData.h"
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kTableTop = -30.0f;
+constexpr float kFrontEdge = 20.0f;
+
+void ResetStatics() {
+    TNGameSystem::ResetForTests();
+    CheckWall::ResetForTests();
+    CoinInSceneListener::ResetForTests();
+    BoardHooks::ResetForTests();
+    ObjectPoolManager::ResetForTests();
+    TimerManager::ResetForTests();
+    EventCenter::ResetForTests();
+    UserData::ResetForTests();
+    Resources::ResetForTests();
+    PlayerPrefs::Reset();  // reopened in this test's data folder
+    PlayerPrefs::DeleteAll();
+}
+
+class SceneMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetStatics();
+        RegisterGraphicsComponents();
+        RegisterEffectComponents();
+        RegisterBoardComponents();
+        BoardHooks hooks;
+        hooks.onCollected = [this] { ++carItems; };
+        BoardHooks::Install(hooks);
+    }
+    void TearDown() override {
+        host.GetWorld().ActivateScene(std::make_shared<SceneTemplate>());
+        ResetStatics();
+        ComponentRegistry::ResetForTests();
+    }
+
+    // Loads "Main" and runs its first frame (start steps, the first tower).
+    bool LoadMain() {
+        const std::string file = Resources::FileFor("scenes/Main");
+        auto scene = Resources::ReadSceneFile(file, "Main");
+        if (!scene) return false;
+        host.GetWorld().ActivateScene(scene);
+        host.GetWorld().AddFramePoller([] { TimerManager::OnUpdate(Time::DeltaTime()); });
+        host.Step(kDt);
+        return TNGameSystem::Instance != nullptr;
+    }
+
+    // Every live board item (active, with a DropWiget).
+    std::vector<DropWiget*> Items() {
+        std::vector<DropWiget*> out;
+        if (GameObject* root = ObjectPoolManager::PoolRootObject())
+            root->GetComponentsInChildren<DropWiget>(out);
+        return out;
+    }
+
+    // Drops a token at drop-line fraction u (0 = one end, 1 = the other).
+    void Drop(float u) {
+        TNGameSystem* board = TNGameSystem::Instance;
+        const glm::vec3 p{board->spwanPosX.x + (board->spwanPosX.y - board->spwanPosX.x) * u, board->spwanPos.y,
+                          board->spwanPos.z};
+        ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p);
+    }
+
+    // Before everything else: the preferences ("isFirstSetup") and the player
+    // file live here, not in a folder that parallel test processes share.
+    test::TempDir data;
+    int carItems = 0;
+    test::LogCapture log;
+    TestHost host;
+};
+
+TEST_F(SceneMainTest, EveryItemTemplateLoadsWithItsKindAndWorth) {
+    struct Case {
+        std::string path;
+        int32_t dropType;
+        float score;
+    };
+    const float tokens[] = {1, 5, 25, 100, 500, 1000, 5000};
+    const float coins[] = {0.01f, 0.02f, 0.05f, 0.10f, 0.20f, 0.50f, 1.00f};
+    std::vector<Case> cases;
+    for (int t = 0; t < 7; ++t) {
+        cases.push_back({"common/token/Token" + std::to_string(t), t, tokens[t]});
+        cases.push_back({"common/coin/Coin" + std::to_string(t), 7 + t, coins[t]});
+    }
+    for (int f = 0; f < 3; ++f) cases.push_back({"common/fruit/Fruit" + std::to_string(f), 14 + 13 * f, 1});
+    cases.push_back({"common/amazoncard/AmazonCard", 52, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GameObject* o = host.GetWorld().Instantiate(Resources::LoadTemplate(c.path));
+        ASSERT_TRUE(o);
+        auto* w = o->GetComponent<DropWiget>();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->dropType, c.dropType);
+        EXPECT_FLOAT_EQ(w->score, c.score);
+        EXPECT_TRUE(o->GetComponent<Rigidbody>());
+        EXPECT_EQ(o->transform.LocalScale(), w->scale) << "the first start must not resize the collider";
+    }
+}
+
+TEST_F(SceneMainTest, TowersHoldThePrizeWorths) {
+    // Towers 1-4 in tokens, 5-8 in coin cents; 9-11 are the small ones.
+    const int worth[] = {144, 90, 180, 214, 112, 60, 102, 72, 50, 50, 30};
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE("tower" + std::to_string(i + 1));
+        GameObject* tower = host.GetWorld().Instantiate(Resources::LoadTemplate("common/tower/tower" + std::to_string(i + 1)));
+        ASSERT_TRUE(tower);
+        std::vector<DropWiget*> items;
+        tower->GetComponentsInChildren<DropWiget>(items);
+        ASSERT_GE(items.size(), 5u);
+        double sum = 0;
+        for (DropWiget* w : items) {
+            const bool coin = w->dropType >= 7 && w->dropType <= 13;
+            EXPECT_EQ(coin, i >= 4 && i != 8 && i != 10) << w->Owner().name;
+            sum += coin ? std::round(w->score * 100.0f) : w->score;
+            // Recycling goes by name: the name must be the item's pool.
+            EXPECT_EQ(w->Owner().name, (coin ? "Coin" : "Token") + std::to_string(coin ? w->dropType - 7 : w->dropType));
+        }
+        EXPECT_EQ(static_cast<int>(std::lround(sum)), worth[i]);
+    }
+}
+
+TEST_F(SceneMainTest, MainResolvesEveryPartTheBoardNeeds) {
+    ASSERT_TRUE(LoadMain());
+    TNGameSystem& board = *TNGameSystem::Instance;
+
+    const auto walls = board.Collectors();
+    ASSERT_EQ(walls.size(), 5u);
+    for (size_t i = 0; i < walls.size(); ++i) {
+        EXPECT_EQ(walls[i]->curWallType, CheckWall::Tumbla0 + static_cast<int>(i));
+        EXPECT_EQ(walls[i]->index, static_cast<int>(i));
+        // Left to right on screen: the camera looks along +z, so screen right is -x.
+        if (i > 0) {
+            EXPECT_LT(walls[i]->OwnerTransform().Position().x, walls[i - 1]->OwnerTransform().Position().x);
+        }
+    }
+    ASSERT_TRUE(board.pinRoot.Get());
+    EXPECT_FLOAT_EQ(board.pinRoot.Get()->transform.LocalPosition().z, TNGameSystem::kPinsUpZ);
+    EXPECT_TRUE(board.pinRoot.Get()->GetComponent<Pin>());
+    auto* wallAni = board.wallAni.Get() ? board.wallAni.Get()->GetComponent<StateAnimator>() : nullptr;
+    ASSERT_TRUE(wallAni);
+    EXPECT_TRUE(wallAni->states.count("wall_in") && wallAni->states.count("wall_out"));
+    EXPECT_EQ(wallAni->CurrentState(), "wall_out");
+    for (ObjectHandle h : {board.baffles, board.savedSpwanPoint, board.jar_left, board.jar_right, board.btnLuckyEnergy,
+                           board.btnFreeTime, board.fireworkEffect, board.whale, board.slots})
+        EXPECT_TRUE(h.Get());
+    EXPECT_EQ(board.moonSpts.size(), 3u);
+    EXPECT_EQ(board.btnLuckyEnergy.Get()->transform.ChildCount(), 2);
+
+    // A tap anywhere across the screen maps onto the drop line; the middle of
+    // the screen is the middle of the slot and the edges reach its ends.
+    EXPECT_NEAR(board.DropPoint({270.0f, 480.0f}).x, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(board.DropPoint({30.0f, 480.0f}).x, board.spwanPosX.y) << "screen left is +x";
+    EXPECT_FLOAT_EQ(board.DropPoint({510.0f, 480.0f}).x, board.spwanPosX.x);
+    EXPECT_GT(board.DropPoint({200.0f, 480.0f}).x, 5.0f);
+
+    ASSERT_TRUE(ItemCreatArea::instance);
+    EXPECT_TRUE(ItemCreatArea::instance->leftNode.Get() && ItemCreatArea::instance->rightNode.Get());
+    ASSERT_TRUE(CheckZone::instance);
+    EXPECT_EQ(CheckZone::instance->checkWalls.size(), 5u);
+    EXPECT_TRUE(CheckZone::instance->car.Get() && CheckZone::instance->effectGo.Get());
+    ASSERT_TRUE(WaterFall::instance);
+    EXPECT_EQ(WaterFall::instance->OwnerTransform().GetChild(0)->ChildCount(), WaterFall::itemCountPerLine);
+
+    std::map<int, int> wallTypes;
+    std::vector<CheckWall*> all;
+    host.GetWorld().FindComponents<CheckWall>(all);
+    for (CheckWall* w : all) ++wallTypes[w->curWallType];
+    EXPECT_EQ(wallTypes[CheckWall::CollectCar], 1);
+    EXPECT_EQ(wallTypes[CheckWall::GetScore], 1);
+
+    Pusher* pusher = host.GetWorld().FindFirstComponent<Pusher>();
+    ASSERT_TRUE(pusher);
+    EXPECT_NEAR(pusher->baseVec.z, 165.0f, 0.01f);
+    auto peakOf = [](const auto& curve, float until) {
+        float peak = 0;
+        for (float t = 0; t < until; t += 0.01f) peak = std::max(peak, curve.Evaluate(t));
+        return peak;
+    };
+    // The normal stroke comes back to rest about every 5 s, peaks at the
+    // shake position, and the shake hold resumes the curve exactly there.
+    EXPECT_NEAR(pusher->normalCurve.Evaluate(0.0f), 0.0f, 0.01f);
+    float period = 0;
+    for (float t = 0.5f; t < 10.0f && period == 0; t += 0.01f)
+        if (pusher->normalCurve.Evaluate(t) < 0.01f) period = t;
+    EXPECT_NEAR(period, 5.0f, 0.5f);
+    EXPECT_NEAR(pusher->baseVec.z - peakOf(pusher->normalCurve, period), Pusher::kShakePosition.z, 0.05f);
+    EXPECT_NEAR(pusher->baseVec.z - pusher->normalCurve.Evaluate(Pusher::kShakeResumeTime), Pusher::kShakePosition.z, 0.05f);
+    EXPECT_GT(peakOf(pusher->AllPushCurve, 30.0f), peakOf(pusher->normalCurve, period) + 5.0f);
+
+    // A fresh board starts with the starting tower near the front.
+    const auto items = Items();
+    ASSERT_GE(items.size(), 5u);
+    for (DropWiget* w : items) EXPECT_NEAR(w->OwnerTransform().Position().z, 34.1f, 8.0f);
+}
+
+TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
+    ASSERT_TRUE(LoadMain());
+    // 60 drops along the whole drop line, one every 0.3 s.
+    int dropped = 0;
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        if (frame % 18 == 0 && dropped < 60) Drop(static_cast<float>((dropped++ * 37) % 60) / 59.0f);
+        host.Step(kDt);
+    }
+    int inSlot = 0, onTable = 0, sunk = 0, fast = 0;
+    for (DropWiget* w : Items()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        if (p.y > -14.0f) ++inSlot;
+        if (p.y > kTableTop && p.y < kTableTop + 8.0f && p.z > kFrontEdge) ++onTable;
+        if (p.z > kFrontEdge && std::abs(p.x) < 27.5f && p.y < kTableTop - 0.3f) ++sunk;
+        if (auto* rb = w->Owner().GetComponent<Rigidbody>(); rb && glm::length(rb->Velocity()) > 30.0f) ++fast;
+    }
+    EXPECT_EQ(inSlot, 0) << "a drop is stuck among the pins";
+    EXPECT_EQ(sunk, 0) << "an item fell into the table";
+    EXPECT_EQ(fast, 0) << "an item is flying about";
+    EXPECT_GT(onTable, 40);
+}
+
+TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
+    ASSERT_TRUE(LoadMain());
+    const int before = UserData::Token();
+    int dropped = 0;
+    for (int frame = 0; frame < 60 * 90; ++frame) {
+        if (frame % 18 == 0 && dropped < 200) Drop(static_cast<float>((dropped++ * 37) % 60) / 59.0f);
+        host.Step(kDt);
+    }
+    EXPECT_GT(UserData::Token() - before, 20) << "the pusher moved nothing over the edge";
+    int awayFromTable = 0;
+    for (DropWiget* w : Items())
+        if (w->OwnerTransform().Position().y < kTableTop - 20.0f) ++awayFromTable;
+    EXPECT_EQ(awayFromTable, 0) << "an item fell past the walls without being removed";
+}
+
+// Items that do not come through the slot: fruits and cards from their
+// default place, saved tokens launched from the right, and shower rows.
+TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
+    ASSERT_TRUE(LoadMain());
+    TNGameSystem& board = *TNGameSystem::Instance;
+    std::vector<GameObject*> made;
+    // One at a time: two taken from the same one of the 20 default places
+    // within a second would overlap in the air.
+    for (int i = 0; i < 4; ++i) {
+        made.push_back(ItemCreatArea::instance->Creat(ItemType::Fruit, i * 9, DropSound::Silent));
+        host.StepFor(1.5, kDt);
+        made.push_back(ItemCreatArea::instance->Creat(ItemType::AmazonCard, 0, DropSound::Silent, glm::vec3(0.0f)));
+        host.StepFor(1.5, kDt);
+    }
+    for (int i = 0; i < 5; ++i) {
+        GameObject* saved = ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, board.savedSpwanPosVec);
+        ASSERT_TRUE(saved);
+        host.Step(kDt);  // the body exists from the next step
+        board.SpwanSavedCoin(*saved);
+        made.push_back(saved);
+    }
+    host.StepFor(8.0, kDt);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(made[i]->ActiveSelf()) << "item " << i << " left the board";
+    const size_t before = Items().size();
+    WaterFall::DoFall(16, 0, nullptr, nullptr);
+    host.StepFor(8.0, kDt);
+    EXPECT_EQ(Items().size(), before + 16) << "the shower rows";
+    for (DropWiget* w : Items()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        SCOPED_TRACE(w->Owner().name);
+        EXPECT_GT(p.y, kTableTop - 0.5f);
+        EXPECT_LT(p.y, kTableTop + 8.0f);
+        EXPECT_LT(std::abs(p.x), 28.0f);
+        EXPECT_GT(p.z, kFrontEdge);
+    }
+}
+
+TEST_F(SceneMainTest, LoweredPinsLeaveTheSlotAndComeBack) {
+    ASSERT_TRUE(LoadMain());
+    TNGameSystem& board = *TNGameSystem::Instance;
+    GameObject& pins = *board.pinRoot.Get();
+    auto pinZ = [&] { return pins.transform.GetChild(0)->GetChild(0)->Position().z; };
+    const float upZ = pinZ();
+    board.RaisePins(false);
+    host.StepFor(4.5, kDt);
+    EXPECT_NEAR(pins.transform.LocalPosition().z, TNGameSystem::kPinsDownZ, 0.01f);
+    // Withdrawn into the back board, away from the camera.
+    EXPECT_NEAR(pinZ() - upZ, 20.0f, 0.05f);
+    // With the pins out of the way a drop falls straight to the deck.
+    Drop(0.5f);
+    host.StepFor(4.0, kDt);
+    int inSlot = 0;
+    for (DropWiget* w : Items())
+        if (w->OwnerTransform().Position().y > -14.0f) ++inSlot;
+    EXPECT_EQ(inSlot, 0);
+    board.RaisePins(true);
+    host.StepFor(4.5, kDt);
+    EXPECT_NEAR(pinZ(), upZ, 0.05f);
+}
+
+}  // namespace
+}  // namespace tumbla

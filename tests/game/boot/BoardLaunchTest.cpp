@@ -1,0 +1,94 @@
+#include "game/boot/BoardLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/AppHost.h"
+#include "engine/core/World.h"
+#include "engine/http/HttpClient.h"
+#include "engine/settings/Settings.h"
+#include "game/localserver/ShadowServerData.h"
+#include "game/presentation/BoardDebugOverlay.h"
+#include "game/state/UserData.h"
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+// The launcher on a scene that does not exist: everything up to the scene
+// load runs as in the game, the board itself is the scenario tests' business.
+class BoardLaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("TUMBLA_NETTIME_SITES", "[]", 1);  // the device clock, at once
+        Settings::ResetGlobal();
+        host = std::make_unique<TestHost>();
+    }
+    void TearDown() override {
+        BoardLaunch::ResetForTests();
+        host.reset();
+        ::unsetenv("TUMBLA_NETTIME_SITES");
+        Settings::ResetGlobal();
+    }
+    bool Start() {
+        BoardLaunchDef def;
+        def.scene = "NoSuchScene";
+        def.boot.installCrashReporter = false;
+        def.boot.silenceLogs = false;
+        return BoardLaunch::Start(host->GetWorld(), http, def);
+    }
+    bool RunToEnd() {
+        return host->StepUntil(
+            [] {
+                const BoardLaunch::Phase p = BoardLaunch::CurrentPhase();
+                return p == BoardLaunch::Phase::Ready || p == BoardLaunch::Phase::Failed;
+            },
+            120);
+    }
+
+    test::TempDir dir;
+    test::LogCapture log;
+    std::unique_ptr<TestHost> host;
+    HttpClient http;
+};
+
+TEST_F(BoardLaunchTest, LogsInAddsTheOverlayAndReportsAMissingScene) {
+    log.Expect("NoSuchScene");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(BoardLaunch::CurrentPhase(), BoardLaunch::Phase::WaitingForTime) << "the server starts at the first frame";
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(BoardLaunch::CurrentPhase(), BoardLaunch::Phase::Failed);
+    // The login gave the new player the full energy and saved the player file.
+    EXPECT_EQ(UserData::PhysicalCount(), 40);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "config"));
+    World& world = host->GetWorld();
+    GameObject* overlay = world.Find(BoardDebugOverlay::kObjectName);
+    ASSERT_NE(overlay, nullptr);
+    host->Step();
+    EXPECT_NE(overlay->GetComponent<BoardDebugOverlay>()->Text().find("Energy 40/40"), std::string::npos);
+    EXPECT_NE(world.Find(BoardLaunch::kServerHookObject), nullptr);
+}
+
+TEST_F(BoardLaunchTest, QuitWritesTheServerFileThroughTheHookObject) {
+    ASSERT_TRUE(Start());
+    log.Expect("NoSuchScene");
+    ASSERT_TRUE(RunToEnd());
+    host->StepFor(1.5);  // past the server's one-second save throttle (login saved)
+    std::filesystem::remove(dir.Path() / "serverConfig");
+    ShadowServerData::SetToken(77);
+    host->Host().RequestQuit();
+    host->Step();
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "serverConfig"));
+}
+
+TEST_F(BoardLaunchTest, ASecondStartInTheSameProcessIsRefused) {
+    ASSERT_TRUE(Start());
+    log.Expect("already started");
+    EXPECT_FALSE(Start());
+}
+
+}  // namespace
+}  // namespace tumbla
