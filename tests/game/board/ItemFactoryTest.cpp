@@ -167,11 +167,11 @@ TEST_F(BoardTest, CreditingAnItemPaysThePlayerAndTheServerCopyFollows) {
         EXPECT_EQ(hooks.cardsInScene - cardsInScene, c.dropType == AmozonCard ? -1 : 0);
         EXPECT_EQ((*UserData::Fruit())[5] - fruits, c.dropType == Fruit0 + 5 ? 1 : 0);
         EXPECT_EQ(server->token, UserData::Token());
-        // Hundredths, truncated as the server store keeps them.
-        EXPECT_EQ(server->chips, static_cast<int32_t>(UserData::Coin() * 100.0f));
+        // Hundredths, rounded to the cent the player sees.
+        EXPECT_EQ(server->chips, std::lround(UserData::Coin() * 100.0));
     }
     EXPECT_NEAR(UserData::Coin(), 1.06f, 1e-5);
-    EXPECT_EQ(server->chips, static_cast<int32_t>(1.06f * 100.0f));
+    EXPECT_EQ(server->chips, 106);
     EXPECT_EQ(server->cards, 1);
     EXPECT_EQ(server->fruitAdds, std::vector<int32_t>{5});
 }
