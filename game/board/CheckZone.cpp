@@ -61,4 +61,8 @@ void CheckZone::Update() {
     }
 }
 
+CheckZone::~CheckZone() {
+    if (instance == this) instance = nullptr;
+}
+
 }  // namespace tumbla

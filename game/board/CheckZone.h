@@ -29,6 +29,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // A world torn down at exit runs no OnDestroy: the instance is let go here too.
+    ~CheckZone() override;
 
 private:
     glm::vec3 _effectOriginPos{0.0f};

@@ -114,4 +114,8 @@ GameObject* ItemCreatArea::CreatTower(int32_t index, glm::vec3) {
     return obj;
 }
 
+ItemCreatArea::~ItemCreatArea() {
+    if (instance == this) instance = nullptr;
+}
+
 }  // namespace tumbla

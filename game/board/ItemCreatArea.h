@@ -42,6 +42,8 @@ public:
     void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
     void Awake() override;
     void OnDestroy() override;
+    // A world torn down at exit runs no OnDestroy: the instance is let go here too.
+    ~ItemCreatArea() override;
 };
 
 }  // namespace tumbla

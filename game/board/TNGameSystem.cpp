@@ -500,4 +500,8 @@ void TNGameSystem::OnApplicationQuit() {
     UserData::SaveData();
 }
 
+TNGameSystem::~TNGameSystem() {
+    if (Instance == this) Instance = nullptr;
+}
+
 }  // namespace tumbla

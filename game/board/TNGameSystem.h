@@ -93,6 +93,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // A world torn down at exit runs no OnDestroy: the instance is let go here too.
+    ~TNGameSystem() override;
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 

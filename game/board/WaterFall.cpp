@@ -50,4 +50,8 @@ void WaterFall::DoFall(int32_t tokenNum, int32_t coinNum, std::function<void()>,
     if (coinNum > 0) instance->StartShower(ItemType::Coin, coinNum, onCompletion);
 }
 
+WaterFall::~WaterFall() {
+    if (instance == this) instance = nullptr;
+}
+
 }  // namespace tumbla

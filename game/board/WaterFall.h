@@ -32,6 +32,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // A world torn down at exit runs no OnDestroy: the instance is let go here too.
+    ~WaterFall() override;
 
 private:
     void StartShower(ItemType type, int32_t n, std::function<void()> onCompletion);

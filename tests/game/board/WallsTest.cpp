@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "BoardTestSupport.h"
+#include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "game/board/BoardParts.h"
 #include "game/board/CheckWall.h"
+#include "game/board/CheckZone.h"
 #include "game/board/DropWiget.h"
 #include "game/board/ItemCreatArea.h"
+#include "game/board/WaterFall.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -134,6 +137,25 @@ TEST_F(WallsTest, TheFollowerCarriesItsBodyToItsTarget) {
     }
     Step();
     EXPECT_NEAR(follower.transform.Position().z, -15.0f, 1e-3);
+}
+
+// The board's single parts are found through statics; a world torn down at
+// exit (no OnDestroy) must not leave them pointing at freed objects.
+TEST(BoardStatics, ATornDownWorldLeavesNoInstanceBehind) {
+    {
+        TestHost host;
+        GameObject& board = host.GetWorld().CreateObject("Board");
+        board.AddComponent<ItemCreatArea>();
+        board.AddComponent<CheckZone>();
+        board.AddComponent<WaterFall>();
+        host.Step();
+        ASSERT_NE(ItemCreatArea::instance, nullptr);
+        ASSERT_NE(CheckZone::instance, nullptr);
+        ASSERT_NE(WaterFall::instance, nullptr);
+    }
+    EXPECT_EQ(ItemCreatArea::instance, nullptr);
+    EXPECT_EQ(CheckZone::instance, nullptr);
+    EXPECT_EQ(WaterFall::instance, nullptr);
 }
 
 }  // namespace
