@@ -366,7 +366,9 @@ Obj Pusher() {
     return o;
 }
 
-// Glass and boards that never move: one compound (frictionless).
+// Glass and boards that never move (frictionless). Static bodies, one per
+// piece: a kinematic compound would keep every item touching it awake, so a
+// pile leaning on a rail never went to sleep.
 Obj Frame() {
     const float slotFront = kSlotZ - kSlotDepth / 2, slotBack = kSlotZ + kSlotDepth / 2;
     const float deckTop = kPusherY + kPusherHeight / 2;
@@ -376,8 +378,7 @@ Obj Frame() {
     const float railDepth = sideFrontZ - kOpenSideEnd;
     const float sideHeight = kSlotTop - kTableTop;
     Obj o("Frame");
-    o.Add("Rigidbody", Json{{"isKinematic", true}})
-        .Child(SolidBox("FrontGlass", {0, (kGlassBottom + kSlotTop) / 2, slotFront - 0.5f},
+    o.Child(SolidBox("FrontGlass", {0, (kGlassBottom + kSlotTop) / 2, slotFront - 0.5f},
                         {2 * kTableHalfWidth + 2, kSlotTop - kGlassBottom, 1.0f}, "#9FD8FF",
                         Json{{"alpha", 0.12}, {"specular", 0.9}}, 0.0f))
         .Child(SolidBox("BackBoard", {0, (backBottom + kSlotTop) / 2, slotBack + 0.5f},
