@@ -8,10 +8,10 @@
 // backends run inside this process on a free loopback port, and every
 // loopback address in the settings is pointed at that port; network time is
 // then taken from the stand-in only. Automation runs (--auto, --script,
-// --stdin-script) take the device clock instead, at once, so a script
-// replays exactly from its first frame: the board is open after three
-// frames. The window's close button, SIGTERM and SIGINT quit after the
-// board's snapshot and both save files are written.
+// --stdin-script) take the device clock instead, at once, so the board
+// opens on the same frame (the fourth) in every run. The window's close
+// button, SIGTERM and SIGINT quit after the board's snapshot and both save
+// files are written.
 
 #include <memory>
 #include <string>

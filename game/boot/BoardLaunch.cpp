@@ -228,6 +228,8 @@ void BoardLaunch::InstallBoardHooks() {
     BoardHooks hooks;
     hooks.showPanel = [](const std::string& panelName) {
         Log::I(kTag, "panel {0} asked for; panels are not built yet", panelName);
+        if (BoardDebugOverlay* overlay = BoardDebugOverlay::Instance())
+            overlay->ShowNotice(panelName + " (panels come later)");
     };
     hooks.isPointerOverUi = [](int pointerId) {
         EventSystem* events = EventSystem::Current();

@@ -14,7 +14,7 @@
 namespace tumbla {
 namespace {
 
-constexpr float kStripHeight = 96.0f;  // canvas units (750 x 1334 reference)
+constexpr float kStripHeight = 132.0f;  // three lines of 30  // canvas units (750 x 1334 reference)
 constexpr int32_t kBalanceEvents[] = {EventID::UPDATECOIN, EventID::UPDATEHBCASH, EventID::UPDATE_AMAZON_CARD,
                                       EventID::UPDATEFRUIT};
 
@@ -25,7 +25,17 @@ int32_t FruitTotal() {
     return n;
 }
 
+BoardDebugOverlay* instance = nullptr;
+
 }  // namespace
+
+BoardDebugOverlay* BoardDebugOverlay::Instance() { return instance; }
+
+void BoardDebugOverlay::ShowNotice(std::string text, float seconds) {
+    notice = std::move(text);
+    noticeLeft = seconds;
+    dirty = true;
+}
 
 BoardDebugOverlay& BoardDebugOverlay::Create(World& world, EnergyRefillClockDef clockDef) {
     GameObject& root = world.CreateObject(kObjectName);
@@ -63,6 +73,7 @@ BoardDebugOverlay& BoardDebugOverlay::Create(World& world, EnergyRefillClockDef 
 }
 
 void BoardDebugOverlay::Awake() {
+    instance = this;
     for (int32_t id : kBalanceEvents)
         EventCenter::AddListener(id, NotificationDelegate::Bind(this, &BoardDebugOverlay::OnBalance));
     EventCenter::AddListener(EventID::UPDATE_PHYSICAL, NotificationDelegate::Bind(this, &BoardDebugOverlay::OnPhysical));
@@ -77,6 +88,7 @@ void BoardDebugOverlay::Start() {
 }
 
 void BoardDebugOverlay::OnDestroy() {
+    if (instance == this) instance = nullptr;
     for (int32_t id : kBalanceEvents)
         EventCenter::RemoveListener(id, NotificationDelegate::Bind(this, &BoardDebugOverlay::OnBalance));
     EventCenter::RemoveListener(EventID::UPDATE_PHYSICAL,
@@ -97,6 +109,13 @@ void BoardDebugOverlay::Update() {
         clock->Advance(Time::UnscaledDeltaTime());
         if (clock->Shown() != before || clock->Running() != wasRunning) dirty = true;
     }
+    if (noticeLeft > 0.0f) {
+        noticeLeft -= Time::UnscaledDeltaTime();
+        if (noticeLeft <= 0.0f) {
+            notice.clear();
+            dirty = true;
+        }
+    }
     if (dirty) Show();
 }
 
@@ -112,6 +131,7 @@ void BoardDebugOverlay::Show() {
     dirty = false;
     const int32_t countdown = clock && clock->Running() ? clock->Shown() : -1;
     shownText = Describe(countdown);
+    if (!notice.empty()) shownText += "\n" + notice;
     if (GameObject* o = textObject.Get())
         if (auto* text = o->GetComponent<UiText>()) text->text = shownText;
 }

@@ -7,7 +7,8 @@
 // Create() builds its own canvas ("BoardDebugOverlay", drawn above other
 // canvases) that survives scene loads; nothing in it takes the pointer, so
 // drops under the strip still count. The text is rebuilt from the player
-// state when a balance or energy event arrives and when the countdown moves.
+// state when a balance or energy event arrives, when the countdown moves and
+// when a notice comes or goes.
 
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ public:
 
     // The overlay object with its text; `clock` is the refill clock it runs.
     static BoardDebugOverlay& Create(World& world, EnergyRefillClockDef clock);
+
+    // The overlay, or nullptr when none exists.
+    static BoardDebugOverlay* Instance();
+    // A third line for `seconds` of real time (e.g. a panel the board asked
+    // for that is not built yet); a new notice replaces the old one.
+    void ShowNotice(std::string text, float seconds = 3.0f);
 
     // The text shown now (rich-text free).
     const std::string& Text() const { return shownText; }
@@ -48,6 +55,8 @@ private:
     std::unique_ptr<EnergyRefillClock> clock;
     ObjectHandle textObject;
     std::string shownText;
+    std::string notice;
+    float noticeLeft = 0.0f;
     bool dirty = true;
 };
 
