@@ -52,15 +52,18 @@ MeshData Cylinder(float radius, float height, int segments) {
         m.indices.insert(m.indices.end(), {b, b + 2, b + 3, b, b + 3, b + 1});
     }
     // Caps: centre plus rim, uv as a disc in the unit square (coin faces).
+    // The bottom face's u runs the other way, so that a coin lying upside
+    // down shows its face the right way round, not mirrored.
     for (int cap = 0; cap < 2; ++cap) {
         float y = cap == 0 ? hh : -hh;
+        float uSign = cap == 0 ? 0.5f : -0.5f;
         glm::vec3 n{0, cap == 0 ? 1.0f : -1.0f, 0};
         auto centre = static_cast<std::uint32_t>(m.vertices.size());
         m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
         for (int i = 0; i <= segments; ++i) {
             float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
             float c = std::cos(a), s = -std::sin(a);
-            m.vertices.push_back({{c * radius, y, s * radius}, n, {0.5f + 0.5f * c, 0.5f - 0.5f * s}});
+            m.vertices.push_back({{c * radius, y, s * radius}, n, {0.5f + uSign * c, 0.5f - 0.5f * s}});
         }
         for (int i = 0; i < segments; ++i) {
             auto a = centre + 1 + static_cast<std::uint32_t>(i);

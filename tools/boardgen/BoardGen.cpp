@@ -216,7 +216,10 @@ Obj Disc(const std::string& name, int dropType, float score, const std::string& 
         .Add("Rigidbody", Json{{"mass", 1.0}, {"continuous", true}, {"constraints", Json::array({"FreezeRotationY"})}})
         .Add("CylinderCollider", Json{{"radius", 0.5}, {"height", 1.0}, {"friction", 0.4}, {"restitution", 0.0}})
         .Add("MeshRenderer",
+             // The face turned half a turn: the camera looks along +z, so the player's
+             // right is -x and far is +z, the opposite of how the disc's uvs run.
              Json{{"mesh", "Cylinder"}, {"color", "#FFFFFF"}, {"atlas", "SpriteAtlas/ItemAtlas"}, {"sprite", sprite},
+                  {"textureScale", Json::array({-1.0, -1.0})}, {"textureOffset", Json::array({1.0, 1.0})},
                   {"specular", 0.5}})
         .Add("DropWiget", Json{{"dropType", dropType}, {"score", score}, {"shakeForce", V(kShakeForce)}, {"scale", V(kDiscScale)}});
     return o;

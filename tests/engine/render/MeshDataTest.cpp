@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -43,6 +44,25 @@ TEST(MeshData, PrimitivesAreClosedOutwardFacingMeshes) {
         SCOPED_TRACE(c.name);
         ExpectWellFormed(c.mesh);
     }
+}
+
+TEST(MeshData, CylinderFacesReadTheRightWayRoundFromOutside) {
+    // Seen from outside, an outward-wound cap triangle must also turn
+    // counter-clockwise in texture space (v up); otherwise the face's
+    // picture shows mirrored on that side.
+    const MeshData m = mesh::Cylinder(0.5f, 0.1f, 16);
+    int top = 0, bottom = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        const MeshVertex& a = m.vertices[m.indices[t]];
+        const MeshVertex& b = m.vertices[m.indices[t + 1]];
+        const MeshVertex& c = m.vertices[m.indices[t + 2]];
+        if (std::abs(a.normal.y) < 0.5f) continue;  // the side
+        (a.normal.y > 0 ? top : bottom)++;
+        const glm::vec2 e1 = b.uv - a.uv, e2 = c.uv - a.uv;
+        EXPECT_GT(e1.x * e2.y - e1.y * e2.x, 0.0f) << (a.normal.y > 0 ? "top" : "bottom") << " triangle " << t / 3;
+    }
+    EXPECT_EQ(top, 16);
+    EXPECT_EQ(bottom, 16);
 }
 
 TEST(MeshData, AppendTransformsPositionsAndNormalsAndOffsetsIndices) {
