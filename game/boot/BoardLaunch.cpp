@@ -18,6 +18,9 @@
 #include "engine/ui/UiCollector.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
+#include "game/backend/BackendClients.h"
+#include "game/backend/TarnAnalytics.h"
+#include "game/backend/WebRequestHost.h"
 #include "game/board/BoardComponents.h"
 #include "game/boot/BoardSound.h"
 #include "game/presentation/BoardDebugOverlay.h"
@@ -70,6 +73,13 @@ LaunchState& L() {
     static LaunchState state;
     return state;
 }
+
+// Advances the backend requests once a frame; made before the GameManager,
+// so it runs before the timers tick.
+class WebRequestPump : public Component {
+public:
+    void Update() override { WebRequestHost::Poll(); }
+};
 
 // Forwards the engine's notifications to the local server's hook lists
 // (ShadowServer::BehaviourUtil); see the header for why it comes last.
@@ -194,7 +204,20 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
         return false;
     }
     RegisterSceneComponents();
-    if (!GameBoot::Start(world, def.boot)) return false;
+    GameObject& pump = world.CreateObject(kRequestPumpObject);
+    pump.AddComponent<WebRequestPump>();
+    world.DontDestroyOnLoad(pump);
+    if (!GameBoot::Start(world, def.boot)) {
+        world.Destroy(pump);
+        return false;
+    }
+    if (def.backendClients) {
+        InstallBackendClients();
+        TarnAnalytics::SetAttributionIdSource([] {
+            GameStartup* startup = GameBoot::Startup();
+            return startup ? startup->Attribution().GetAttributionId() : std::string();
+        });
+    }
 
     LaunchState& s = L();
     s.world = &world;
@@ -279,6 +302,8 @@ void BoardLaunch::ResetForTests() {
     ShadowServer::OnlineGameConfigSource::ResetForTests();
     ServerTimeUtil::ResetForTests();
     ServerBackends::ResetForTests();
+    TarnAnalytics::ResetForTests();
+    WebRequestHost::ResetForTests();
     UserData::ResetForTests();
     ConfigSystem::ResetForTests();
     TimeDownUitl::ResetForTests();

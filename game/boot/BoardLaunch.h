@@ -18,6 +18,13 @@
 // Phase::Ready once the scene is active. With an empty site list a headless
 // run is Ready after two or three frames.
 //
+// Before the boot, an object "WebRequestPump" is made so that it runs first
+// every frame: it advances the game's backend requests (WebRequestHost::Poll)
+// before the timers tick. With `backendClients` the local server's backend
+// seams get the HTTP clients (InstallBackendClients) and a missing
+// attribution id is asked of the attribution stand-in. The owner of the
+// process calls WebRequestHost::Shutdown() after the quit notifications.
+//
 // After the scene is active an object "ShadowServerHook" forwards the
 // engine's frame, pause and quit notifications to the local server's hook
 // lists; being created after the scene's objects, it hears pause and quit
@@ -37,12 +44,14 @@ struct BoardLaunchDef {
     std::string scene = "Main";  // the resource "scenes/<scene>"
     GameBootDef boot;
     bool debugOverlay = true;
+    bool backendClients = true;  // cash-out and remote requests over HTTP (else "backend not available")
 };
 
 class BoardLaunch {
 public:
     enum class Phase { NotStarted, WaitingForTime, LoggingIn, LoadingScene, Ready, Failed };
     static constexpr const char* kServerHookObject = "ShadowServerHook";
+    static constexpr const char* kRequestPumpObject = "WebRequestPump";
 
     // false (with an error line) when the game is already booted in this
     // process. `world` and `http` must outlive the run.

@@ -26,6 +26,7 @@
 #include "engine/graphics/Screen.h"
 #include "engine/http/HttpClient.h"
 #include "engine/input/InputState.h"
+#include "devserver/core/EmbeddedBackends.h"
 #include "engine/settings/Settings.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropType.h"
@@ -78,12 +79,17 @@ protected:
         BoardLaunch::ResetForTests();
         host.reset();
         http.reset();
+        if (backends) backends->Stop();
+        backends.reset();
         unsetenv("TUMBLA_NETTIME_SITES");
         Settings::ResetGlobal();
         setenv("TUMBLA_ASSET_DIR", previousAssets.c_str(), 1);
         Resources::ResetForTests();
     }
     void Boot() {
+        // The stand-in backends on a free loopback port, as the game runs them.
+        backends = StartEmbeddedBackends();
+        ASSERT_TRUE(backends);
         host = std::make_unique<TestHost>();
         http = std::make_unique<HttpClient>();
         Input::SetSource(&input);
@@ -98,6 +104,7 @@ protected:
     }
 
     std::string previousAssets;
+    std::unique_ptr<DevServer> backends;
     std::unique_ptr<TestHost> host;
     std::unique_ptr<HttpClient> http;
     InputState input;
