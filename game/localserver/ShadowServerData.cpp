@@ -102,9 +102,9 @@ void ShadowServerData::Init() {
     if (!s.config) s.config = std::make_unique<ShadowServer::ConfigData>();
     TimerManager::Start(TimerKey, [] { SaveData(); }, 1.0f, 10.0f, TimerManager::Endless);
     s.pauseId = BehaviourUtil::AddApplicationPause([](bool paused) {
-        if (paused) SaveData();
+        if (paused) SaveNow();
     });
-    s.quitId = BehaviourUtil::AddApplicationQuit([] { SaveData(); });
+    s.quitId = BehaviourUtil::AddApplicationQuit([] { SaveNow(); });
 }
 
 std::string ShadowServerData::path() {
@@ -135,9 +135,13 @@ AttrValue ShadowServerData::TryGetAttr(Attr key, AttrValue defaultValue) {
 
 void ShadowServerData::SaveData() {
     Init();
-    const double t = GameClock::GameTimeSeconds();
-    if (t - S().lastTime < 1.0) return;
-    S().lastTime = t;
+    if (GameClock::GameTimeSeconds() - S().lastTime < 1.0) return;
+    SaveNow();
+}
+
+void ShadowServerData::SaveNow() {
+    Init();
+    S().lastTime = GameClock::GameTimeSeconds();
     const IoResult r = ConfigSystem::SerializeObject(S().path, *S().config);
     if (!r) Log::E(kTag, "[ShadowServerData] save failed: {0}", r.error);
 }

@@ -62,6 +62,9 @@ public:
 
     // Writes the file unless the last save was less than 1 s of game time ago.
     static void SaveData();
+    // Writes the file now (pause and quit: what changed since the last
+    // periodic save must not be lost to the one-second rule).
+    static void SaveNow();
     // Game time (s) of the last save; 0 before the first.
     static double lastTime();
 

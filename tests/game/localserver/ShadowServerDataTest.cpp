@@ -164,24 +164,28 @@ TEST_F(ShadowServerDataTest, TimerSavesElevenSecondsAfterOpeningThenEveryTen) {
     EXPECT_TRUE(std::filesystem::exists(ShadowServerData::path()));
 }
 
-TEST_F(ShadowServerDataTest, PauseSavesUnlessJustSavedAndResumeNeverSaves) {
+TEST_F(ShadowServerDataTest, PauseAndQuitSaveAtOnceAndResumeNeverSaves) {
     auto& hook = BehaviourUtil::Create();
     ShadowServerData::SetToken(1);
     GameClock::SetGameTimeForTests(11.0);
     ShadowServerData::SaveData();  // the periodic save
     ASSERT_EQ(ShadowServerData::lastTime(), 11.0);
-
+    ShadowServerData::SetToken(2);
     GameClock::SetGameTimeForTests(11.5);
+    ShadowServerData::SaveData();
+    EXPECT_EQ(ShadowServerData::lastTime(), 11.0) << "the periodic save keeps its one-second rule";
+
     hook.OnApplicationPause(true);
-    EXPECT_EQ(ShadowServerData::lastTime(), 11.0) << "within a second of the last save";
+    EXPECT_EQ(ShadowServerData::lastTime(), 11.5) << "a pause right after a save still writes";
     GameClock::SetGameTimeForTests(15.0);
     hook.OnApplicationPause(false);
-    EXPECT_EQ(ShadowServerData::lastTime(), 11.0) << "a resume never saves";
-    hook.OnApplicationPause(true);
-    EXPECT_EQ(ShadowServerData::lastTime(), 15.0);
-    GameClock::SetGameTimeForTests(20.0);
+    EXPECT_EQ(ShadowServerData::lastTime(), 11.5) << "a resume never saves";
+    ShadowServerData::SetToken(3);
+    GameClock::SetGameTimeForTests(15.2);
     hook.OnApplicationQuit();
-    EXPECT_EQ(ShadowServerData::lastTime(), 20.0);
+    EXPECT_EQ(ShadowServerData::lastTime(), 15.2);
+    Reopen();
+    EXPECT_EQ(ShadowServerData::Token(), 3) << "the change made just before quitting is on disk";
 }
 
 TEST_F(ShadowServerDataTest, SubscriptionsMadeBeforeTheHookExistsTakeEffectOnceItDoes) {
