@@ -1,5 +1,8 @@
 #include "game/board/ItemCreatArea.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +24,9 @@ namespace {
 
 constexpr float kDropSoundDelay = 0.8f;
 constexpr int kFruitsPerTemplate = 13;
+// The points of the fruit and card diagonal: steps -10 up to 9.
+constexpr int kFirstPlaceStep = -10;
+constexpr int kEndPlaceStep = 10;
 
 
 }  // namespace
@@ -89,7 +95,7 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
     }
     if (pos == glm::vec3(0.0f)) {
         if (type == ItemType::AmazonCard || type == ItemType::Fruit) {
-            const float r = static_cast<float>(EngineRandom::Range(-10, 10));
+            const float r = static_cast<float>(TableDropStep());
             pos = pusherTablePos + glm::vec3(r);
         } else {
             GameObject* left = leftNode.Get();
@@ -103,6 +109,27 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
     obj->transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     obj->tag = "Untagged";
     return obj;
+}
+
+int ItemCreatArea::TableDropStep() {
+    const double now = Time::GameTime();
+    std::erase_if(recentPlaces, [now](const UsedPlace& u) { return now - u.time >= kPlaceMemorySeconds || u.time > now; });
+    // Any point at least kPlaceSpacing from every recent one; when a burst
+    // has taken them all, the points farthest from their neighbours.
+    std::vector<int> best;
+    int bestRoom = -1;
+    for (int step = kFirstPlaceStep; step < kEndPlaceStep; ++step) {
+        int room = kPlaceSpacing;
+        for (const UsedPlace& u : recentPlaces) room = std::min(room, std::abs(step - u.step));
+        if (room > bestRoom) {
+            best.clear();
+            bestRoom = room;
+        }
+        if (room == bestRoom) best.push_back(step);
+    }
+    const int step = best[static_cast<size_t>(EngineRandom::Range(0, static_cast<int>(best.size())))];
+    recentPlaces.push_back({step, now});
+    return step;
 }
 
 GameObject* ItemCreatArea::CreatTower(int32_t index, glm::vec3) {

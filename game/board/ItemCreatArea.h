@@ -5,6 +5,7 @@
 // and coins without a given place appear), "pusherTablePos", "towerPos".
 
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -39,11 +40,28 @@ public:
     // Drop sounds started so far (each is a one-shot timer; for tests).
     static int dropSoundsStarted;
 
+    // Fruits and cards without a given place appear at one of 20 points on
+    // the diagonal pusherTablePos + (r, r, r), r = -10..9. A point closer
+    // than this many steps to one taken within the last second is passed
+    // over while another is left (else the farthest ones are taken): two
+    // bottles fewer than 3 steps apart, or a bottle and a card fewer than 4,
+    // overlap in the air and throw each other off the board.
+    static constexpr int kPlaceSpacing = 4;
+    static constexpr double kPlaceMemorySeconds = 1.0;
+
     void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
     void Awake() override;
     void OnDestroy() override;
     // A world torn down at exit runs no OnDestroy: the instance is let go here too.
     ~ItemCreatArea() override;
+
+private:
+    struct UsedPlace {
+        int step;
+        double time;
+    };
+    std::vector<UsedPlace> recentPlaces;
+    int TableDropStep();
 };
 
 }  // namespace tumbla

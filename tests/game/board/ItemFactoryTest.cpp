@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "BoardTestSupport.h"
 #include "engine/core/GameObject.h"
@@ -82,6 +85,42 @@ TEST_F(BoardTest, ItemsWithoutAPlaceGoToTheirFamilysDefaultPlace) {
         EXPECT_EQ(p.y, 20.0f);
         EXPECT_EQ(p.z, 0.0f);
     }
+}
+
+TEST_F(BoardTest, FruitsAndCardsMadeWithinASecondKeepApartInTheAir) {
+    ItemCreatArea& factory = MakeFactory();
+    struct Made {
+        int step;
+        double time;
+    };
+    std::vector<Made> made;
+    std::set<int> used;
+    double now = 0.0;
+    // Bursts of three (the spacing always leaves room for a third), a
+    // fifth of a second apart, then a pause; 40 rounds.
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            const ItemType type = (round + k) % 2 ? ItemType::Fruit : ItemType::AmazonCard;
+            GameObject* o = factory.Creat(type, 0, DropSound::Silent);
+            ASSERT_TRUE(o);
+            const int step = static_cast<int>(std::lround(o->transform.Position().x));
+            for (const Made& m : made) {
+                if (now - m.time >= 0.99) continue;
+                EXPECT_GE(std::abs(step - m.step), ItemCreatArea::kPlaceSpacing)
+                        << "round " << round << ": step " << step << " next to " << m.step << " made " << now - m.time << " s before";
+            }
+            made.push_back({step, now});
+            used.insert(step);
+            StepFor(0.2);
+            now += 0.2;
+        }
+        StepFor(1.0);
+        now += 1.0;
+    }
+    // Still any of the 20 points over time.
+    EXPECT_EQ(used.size(), 20u);
+    EXPECT_EQ(*used.begin(), -10);
+    EXPECT_EQ(*used.rbegin(), 9);
 }
 
 TEST_F(BoardTest, ARecycledItemComesBackClearedOfItsPastLife) {
