@@ -4,6 +4,7 @@
 // pins, the pile stays on the table and the pusher shoves it over the edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/ScenePhysics.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/board/BoardComponents.h"
 #include "game/board/BoardHooks.h"
@@ -250,6 +252,46 @@ TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
     EXPECT_EQ(sunk, 0) << "an item fell into the table";
     EXPECT_EQ(fast, 0) << "an item is flying about";
     EXPECT_GT(onTable, 40);
+}
+
+// How long a token takes from the drop line through the pins to the deck,
+// one every 0.3 s along the whole line (the collectors off, so each token
+// stays the same object). At the world's 9.81 the mean was 8.0 s and the
+// slowest 11.5 s, which felt sluggish; the board's own gravity makes it ~5.
+TEST_F(SceneMainTest, DropsReachTheDeckInAFewSeconds) {
+    ASSERT_TRUE(LoadMain());
+    EXPECT_NEAR(ScenePhysics::Of(host.GetWorld()).Tuning().gravity.y, -25.0f, 0.01f) << "the board's gravity";
+    host.GetWorld().Find("Collectors")->SetActive(false);
+    struct Drop {
+        GameObject* item;
+        double made, landed = -1.0;
+    };
+    std::vector<Drop> drops;
+    double now = 0.0;
+    TNGameSystem& board = *TNGameSystem::Instance;
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        if (frame % 18 == 0 && drops.size() < 40) {
+            const float u = static_cast<float>((drops.size() * 37) % 60) / 59.0f;
+            const glm::vec3 p{board.spwanPosX.x + (board.spwanPosX.y - board.spwanPosX.x) * u, board.spwanPos.y,
+                              board.spwanPos.z};
+            drops.push_back({ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p), now});
+            ASSERT_TRUE(drops.back().item);
+        }
+        host.Step(kDt);
+        now += kDt;
+        // Below the collectors and the glass: on the deck (lying, or on its rim).
+        for (Drop& d : drops)
+            if (d.landed < 0 && d.item->transform.Position().y < -21.5f) d.landed = now - d.made;
+    }
+    double sum = 0.0, slowest = 0.0;
+    for (size_t i = 0; i < drops.size(); ++i) {
+        const glm::vec3 p = drops[i].item->transform.Position();
+        EXPECT_GE(drops[i].landed, 0.0) << "drop " << i << " still at " << p.x << ", " << p.y << ", " << p.z;
+        sum += drops[i].landed;
+        slowest = std::max(slowest, drops[i].landed);
+    }
+    EXPECT_LT(sum / static_cast<double>(drops.size()), 6.5);
+    EXPECT_LT(slowest, 10.0);
 }
 
 TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
