@@ -16,7 +16,6 @@
 #include "engine/graphics/SceneCamera.h"
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/ScenePhysics.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Selectable.h"
@@ -72,7 +71,6 @@ void TNGameSystem::ReadFields(const nlohmann::json& f, const TemplateContext& co
     spwanPosX = board_fields::Vec2(f, "spwanPosX", spwanPosX);
     factor = f.value("factor", factor);
     dir = board_fields::Vec3(f, "dir", dir);
-    gravity = f.value("gravity", gravity);
     auto path = [&](const char* key) { return context.FindHandle(f.value(key, "")); };
     savedSpwanPoint = path("savedSpwanPoint");
     baffles = path("baffles");
@@ -93,19 +91,7 @@ void TNGameSystem::ReadFields(const nlohmann::json& f, const TemplateContext& co
     }
 }
 
-void TNGameSystem::Awake() {
-    Instance = this;
-    if (gravity <= 0.0f) return;
-    ScenePhysics& physics = ScenePhysics::Of(Owner().GetWorld());
-    PhysicsTuning tuning = physics.Tuning();
-    const float worldGravity = glm::length(tuning.gravity);
-    if (worldGravity <= 0.0f || std::abs(worldGravity - gravity) < 1e-4f) return;
-    const float k = gravity / worldGravity;
-    tuning.gravity *= k;
-    tuning.sleepLinearSpeed *= k;
-    tuning.sleepAngularSpeed *= k;
-    physics.SetTuning(tuning);  // refused (and logged) once bodies exist
-}
+void TNGameSystem::Awake() { Instance = this; }
 
 void TNGameSystem::OnDestroy() {
     EventCenter::RemoveListener(EventID::ON_SAVEDCOIN, NotificationDelegate::Bind(this, &TNGameSystem::SavedCoin_Changed));

@@ -8,8 +8,7 @@
 // "factor" (screen-to-world depth), "collecters" [5 paths], "savedSpwanPoint",
 // "baffles", "pinRoot", "wallAni" (a StateAnimator), "moonSpts" [3 paths],
 // "jar_left" (MeshRenderer), "jar_right" (ParticleSystem), "btnLuckyEnergy",
-// "btnFreeTime", "fireworkEffect", "whale", "slots", "dir", "gravity" (the
-// board's fall acceleration, see `gravity`).
+// "btnFreeTime", "fireworkEffect", "whale", "slots", "dir".
 
 #include <cstdint>
 #include <string>
@@ -47,11 +46,6 @@ public:
     int64_t leaveTime = 0;  // server ticks of the last pause; 0 = never paused
     glm::vec3 savedSpwanPosVec{0.0f};
     glm::vec3 dir{1.0f, -1.3f, 0.0f};
-    // The board's gravity (units/s^2, 0 = the world's own). Set on the
-    // world's physics in Awake, before any body is built, with the sleep
-    // thresholds scaled by the same factor (the speed a resting body keeps
-    // between solver passes grows with g * dt).
-    float gravity = 0.0f;
     int32_t GameStage = 0;
     bool waitToNight = false;
     std::string txtSaved, txtEnergy;  // jar labels (shown by the main screen)

@@ -90,8 +90,6 @@ constexpr float kPinStep = kItemDiameter + 2 * kPinRadius + 0.8f;
 constexpr float kPinRowStep = 6.8f;  // diagonal gap: sqrt(4.2^2 + 6.8^2) - 1.2 = 6.8
 constexpr int kPinRows = 7;
 
-constexpr float kBoardGravity = 25.0f;
-
 constexpr float kCollectorY = -11.0f;
 constexpr float kCollectorSpacing = 10.0f;
 constexpr float kCollectorWidth = 1.0f;
@@ -634,14 +632,8 @@ Obj Board() {
                                {"whale", "Celebrations/Whale"},
                                {"slots", "Slots"},
                                // Screen right is -x here, so the launch towards the
-                               // table mirrors x; scaled to this board's gravity
-                               // (sqrt(25 / 9.81) times the launch that suited 9.81,
-                               // so the arcs land where they did).
-                               {"dir", V({-0.0958f, -0.1245f, 0})},
-                               // 2.5 times the world's 9.81: a drop through the
-                               // pins takes about 5 s instead of 8, and the items
-                               // (0.9 thick) stay clean at one substep.
-                               {"gravity", kBoardGravity}})
+                               // table mirrors x; scaled to this board's gravity.
+                               {"dir", V({-0.06f, -0.078f, 0})}})
         .Child(Obj("SavedSpawnPoint").Pos({-24, 0, 55}));
     return o;
 }
