@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/ScenePhysics.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropWiget.h"
 #include "game/board/ItemCreatArea.h"
@@ -121,6 +122,37 @@ TEST_F(BoardTest, FruitsAndCardsMadeWithinASecondKeepApartInTheAir) {
     EXPECT_EQ(used.size(), 20u);
     EXPECT_EQ(*used.begin(), -10);
     EXPECT_EQ(*used.rbegin(), 9);
+}
+
+// A tower is never credited or recycled as a whole: its pieces leave one by
+// one and the empty tower object stays where it was. That is harmless: it
+// has no body, holds no item the snapshot could save, and the next tower of
+// the kind comes full from the pool (the empty one is not handed out again).
+TEST_F(BoardTest, AnEmptiedTowerLeavesNothingThatMatters) {
+    ItemCreatArea& factory = MakeFactory();
+    Step();
+    ScenePhysics& physics = ScenePhysics::Of(host->GetWorld());
+    const int bodiesBefore = physics.BodyCount();
+    GameObject* tower = factory.CreatTower(10);
+    ASSERT_TRUE(tower);
+    Step();
+    std::vector<DropWiget*> pieces;
+    tower->GetComponentsInChildren<DropWiget>(pieces);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(physics.BodyCount(), bodiesBefore + 3);
+    for (DropWiget* piece : pieces) ItemCreatArea::Recycle(piece->Owner());
+    Step();
+    EXPECT_EQ(tower->transform.ChildCount(), 0);
+    EXPECT_TRUE(tower->ActiveSelf());
+    EXPECT_EQ(physics.BodyCount(), bodiesBefore) << "the empty tower has no body of its own";
+    EXPECT_TRUE(TNGameSystem::ItemsOnBoard().empty()) << "nothing for the snapshot";
+    GameObject* next = factory.CreatTower(10);
+    ASSERT_TRUE(next);
+    EXPECT_NE(next, tower);
+    std::vector<DropWiget*> nextPieces;
+    next->GetComponentsInChildren<DropWiget>(nextPieces);
+    EXPECT_EQ(nextPieces.size(), 3u);
+    EXPECT_EQ(TNGameSystem::ItemsOnBoard().size(), 3u);
 }
 
 TEST_F(BoardTest, ARecycledItemComesBackClearedOfItsPastLife) {
