@@ -107,7 +107,8 @@ TEST_F(BoardTest, FruitsAndCardsMadeWithinASecondKeepApartInTheAir) {
             const int step = static_cast<int>(std::lround(o->transform.Position().x));
             for (const Made& m : made) {
                 if (now - m.time >= 0.99) continue;
-                EXPECT_GE(std::abs(step - m.step), ItemCreatArea::kPlaceSpacing)
+                // A bottle and a card closer than 4 steps overlap.
+                EXPECT_GE(std::abs(step - m.step), 4)
                         << "round " << round << ": step " << step << " next to " << m.step << " made " << now - m.time << " s before";
             }
             made.push_back({step, now});

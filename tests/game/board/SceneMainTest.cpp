@@ -314,13 +314,13 @@ TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
     ASSERT_TRUE(LoadMain());
     TNGameSystem& board = *TNGameSystem::Instance;
     std::vector<GameObject*> made;
-    // One at a time: two taken from the same one of the 20 default places
-    // within a second would overlap in the air.
+    // In quick succession: the factory keeps spawns of the last second
+    // apart, so none throws another off the board.
     for (int i = 0; i < 4; ++i) {
         made.push_back(ItemCreatArea::instance->Creat(ItemType::Fruit, i * 9, DropSound::Silent));
-        host.StepFor(1.5, kDt);
+        host.StepFor(0.3, kDt);
         made.push_back(ItemCreatArea::instance->Creat(ItemType::AmazonCard, 0, DropSound::Silent, glm::vec3(0.0f)));
-        host.StepFor(1.5, kDt);
+        host.StepFor(0.3, kDt);
     }
     for (int i = 0; i < 5; ++i) {
         GameObject* saved = ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, board.savedSpwanPosVec);
