@@ -1,12 +1,15 @@
 #include "engine/app/AutomationDriver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <vector>
 
 #include "engine/app/EngineBackend.h"
+#include "engine/audio/Audio.h"
 #include "engine/base/EngineLog.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
@@ -225,6 +228,22 @@ nlohmann::json AutomationDriver::Execute(const AutomationStep& step) {
             if (!saved) return Fail(r, "no frame was rendered");
             if (!*saved) return Fail(r, saved->error);
             r["path"] = step.text;
+            break;
+        }
+        case StepOp::Record:
+            Audio::BeginCapture();
+            recording = true;
+            break;
+        case StepOp::Sound: {
+            if (!recording) return Fail(r, "no recording was started (use \"record\" first)");
+            recording = false;
+            const std::vector<std::int16_t> samples = Audio::EndCapture();
+            if (const IoResult saved = Audio::WriteWav(step.text, samples); !saved) return Fail(r, saved.error);
+            int peak = 0;
+            for (std::int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+            r["path"] = step.text;
+            r["seconds"] = static_cast<double>(samples.size() / 2) / AudioClip::kRate;
+            r["peak"] = peak;
             break;
         }
         case StepOp::Dump:

@@ -9,6 +9,9 @@
 //   down   down on frame k and held from then on; "up" releases it
 //   click  a tap at the centre of the object's screen rectangle
 //   screenshot  headless: skipped with a log line ("skipped": true), not a failure
+//   record/sound  what the mixer played in between, as a WAV file; the
+//               answer gives its "seconds" and "peak" (0-32767). Headless
+//               runs mix offline, exactly as far as the game clock went.
 // Each step answers one JSON object; RunStream prints it as one line:
 //   {"step":1,"op":"tap","ok":true,"frame":12,"time":0.2,...}
 //   {"step":2,"ok":false,"error":"unknown op \"jump\""}
@@ -77,6 +80,7 @@ private:
     EngineBackend& backend;
     float frameTime;
     int stepNumber = 0;
+    bool recording = false;
 };
 
 }  // namespace tumbla

@@ -20,6 +20,7 @@ constexpr std::pair<const char*, StepOp> kOps[] = {
     {"up", StepOp::Up},       {"release", StepOp::Up},            {"move", StepOp::Move},
     {"key", StepOp::Key},
     {"text", StepOp::Text},   {"click", StepOp::Click},           {"screenshot", StepOp::Screenshot},
+    {"record", StepOp::Record}, {"sound", StepOp::Sound},
     {"dump", StepOp::Dump},   {"quit", StepOp::Quit},
 };
 
@@ -122,11 +123,11 @@ std::optional<nlohmann::json> ShortToJson(std::string_view line, std::string& er
         ok = take({"x", "y", "seconds"});
     } else if (op == "key") {
         ok = take({"key"});
-    } else if (op == "click" || op == "screenshot") {
+    } else if (op == "click" || op == "screenshot" || op == "sound") {
         if (w.size() > 1) j["path"] = rest(1);
     } else if (op == "text") {
         j["text"] = w.size() > 1 ? rest(1) : std::string();
-    } else if (op == "dump" || op == "quit") {
+    } else if (op == "dump" || op == "quit" || op == "record") {
         ok = take({});
     }  // anything else: the op check names it
     if (!ok) return std::nullopt;
@@ -268,12 +269,14 @@ StepParse ParseAutomationLine(std::string_view line) {
             break;
         case StepOp::Click:
         case StepOp::Screenshot:
+        case StepOp::Sound:
             ok = String(j, "path", step.text, error);
             if (ok && step.text.empty()) {
                 error = "\"path\" must not be empty";
                 ok = false;
             }
             break;
+        case StepOp::Record:
         case StepOp::Dump:
         case StepOp::Quit:
             break;

@@ -15,6 +15,8 @@
 //   {"op":"text","text":"..."}         typed text, one frame
 //   {"op":"click","path":"Canvas/Panel/Button"}  tap the centre of a UI object
 //   {"op":"screenshot","path":"out.png"}  write the next frame (window only)
+//   {"op":"record"}                    start keeping everything the mixer plays
+//   {"op":"sound","path":"out.wav"}    stop keeping it and write it as a WAV file
 //   {"op":"dump"}                      state from the dump providers
 //   {"op":"quit"}                      quit notifications, then stop
 //
@@ -29,7 +31,7 @@
 //   wait 2 | frames 10 | tap 270 600 | down 270 600 | press 270 600 |
 //   hold 5 | hold 270 600 0.5 | up | release | up 300 600 | move 280 610 |
 //   key escape | text some words | click Canvas/Panel/Button |
-//   screenshot out.png | dump | quit
+//   screenshot out.png | record | sound out.wav | dump | quit
 // SplitShortScript turns "wait 2; press 270 600; hold 5; quit" (one
 // command-line argument) into one line per step.
 
@@ -44,7 +46,7 @@
 
 namespace tumbla {
 
-enum class StepOp { Wait, Frames, Tap, Hold, Down, Up, Move, Key, Text, Click, Screenshot, Dump, Quit };
+enum class StepOp { Wait, Frames, Tap, Hold, Down, Up, Move, Key, Text, Click, Screenshot, Record, Sound, Dump, Quit };
 
 struct AutomationStep {
     StepOp op = StepOp::Frames;
@@ -54,7 +56,7 @@ struct AutomationStep {
     bool hasPoint = false;  // hold and up may come without one
     std::int64_t pointer = kMousePointerId;
     Key key = Key::Back;
-    std::string text;  // text, click path or screenshot path
+    std::string text;  // text, click path, screenshot or sound path
 };
 
 struct StepParse {

@@ -6,6 +6,8 @@
 #include "engine/app/AutomationDriver.h"
 #include "engine/app/EngineBackend.h"
 #include "engine/app/Input.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/AtomicFile.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/graphics/Screen.h"
@@ -195,6 +197,26 @@ TEST_F(Driver, ScreenshotWithoutAWindowIsSkippedWithALogLine) {
     EXPECT_TRUE(r["skipped"].get<bool>());
     EXPECT_EQ(host->GetWorld().time.frameCount, frame);
     EXPECT_TRUE(log.Contains("screenshot x.png skipped"));
+}
+
+TEST_F(Driver, RecordThenSoundWritesWhatTheMixerPlayedAsAWavFile) {
+    EXPECT_FALSE(Run("sound never.wav")["ok"].get<bool>()) << "nothing recorded yet";
+    ASSERT_EQ(Audio::Open({AudioMode::Offline}), AudioMode::Offline);
+    test::TempDir dir;
+    const std::string path = (dir.Path() / "out.wav").string();
+    ASSERT_TRUE(Run("record")["ok"].get<bool>());
+    Audio::Update(0.25);
+    Audio::Update(0.25);
+    nlohmann::json r = Run(("sound " + path).c_str());
+    Audio::Close();
+    ASSERT_TRUE(r["ok"].get<bool>()) << r.dump();
+    EXPECT_NEAR(r["seconds"].get<double>(), 0.5, 1e-3);
+    EXPECT_EQ(r["peak"], 0) << "nothing was playing";
+    const std::optional<std::string> wav = AtomicFile::Read(path);
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(wav->substr(0, 4), "RIFF");
+    EXPECT_EQ(wav->size(), 44u + 22050u * 2u * 2u);
+    EXPECT_FALSE(Run(("sound " + path).c_str())["ok"].get<bool>()) << "one recording, one file";
 }
 
 TEST_F(Driver, DownHoldMoveUpWalkThePointerThroughItsStates) {

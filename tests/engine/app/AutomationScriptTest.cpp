@@ -20,6 +20,8 @@ TEST(AutomationScript, ParsesEveryStepKind) {
         {R"({"op":"text","text":"héllo"})", StepOp::Text},
         {R"({"op":"click","path":"Canvas/Panel/Button"})", StepOp::Click},
         {R"({"op":"screenshot","path":"out.png"})", StepOp::Screenshot},
+        {R"({"op":"record"})", StepOp::Record},
+        {R"({"op":"sound","path":"out.wav"})", StepOp::Sound},
         {R"(  {"op":"dump"}  )", StepOp::Dump},
         {R"({"op":"quit"})", StepOp::Quit},
         {R"({"op":"down","x":1,"y":2})", StepOp::Down},
@@ -40,6 +42,8 @@ TEST(AutomationScript, ParsesEveryStepKind) {
         {"text two words", StepOp::Text},
         {"click Canvas/Panel/Button", StepOp::Click},
         {"  screenshot out dir/shot.png ", StepOp::Screenshot},
+        {"record", StepOp::Record},
+        {"sound board sounds.wav", StepOp::Sound},
         {"dump", StepOp::Dump},
         {"quit", StepOp::Quit},
     };
