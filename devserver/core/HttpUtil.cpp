@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/base/PercentEncoding.h"
+
 namespace tumbla::httputil {
 
 namespace {
@@ -43,21 +45,7 @@ std::string UrlDecode(std::string_view text) {
     return out;
 }
 
-std::string UrlEncode(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kDigits[c >> 4]);
-            out.push_back(kDigits[c & 0x0F]);
-        }
-    }
-    return out;
-}
+std::string UrlEncode(std::string_view text) { return PercentEncode(text); }
 
 std::map<std::string, std::string> ParseForm(std::string_view body) {
     std::map<std::string, std::string> form;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/base/PercentEncoding.h"
+
 namespace tumbla {
 
 const char* HttpErrorName(HttpError error) {
@@ -39,22 +41,7 @@ const std::string* HttpResponse::Header(std::string_view name) const {
     return nullptr;
 }
 
-std::string UrlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
-}
+std::string UrlEncode(std::string_view text) { return PercentEncode(text); }
 
 std::string EncodeForm(const HttpFields& fields) {
     std::string out;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/base/EngineLog.h"
+#include "engine/base/PercentEncoding.h"
 
 extern char** environ;
 
@@ -40,22 +41,6 @@ std::string SchemeOf(std::string_view url) {
     for (char c : url.substr(0, colon))
         scheme.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return scheme;
-}
-
-std::string Encode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -100,16 +85,16 @@ OpenResult UrlOpener::OpenUrl(std::string_view url) {
 }
 
 OpenResult UrlOpener::OpenMail(std::string_view address, std::string_view subject, std::string_view body) {
-    std::string url = "mailto:" + Encode(address);
+    std::string url = "mailto:" + PercentEncode(address);
     // '@' stays readable: it is allowed in the address part of a mailto.
     for (size_t at = url.find("%40"); at != std::string::npos; at = url.find("%40", at))
         url.replace(at, 3, "@");
     char separator = '?';
     if (!subject.empty()) {
-        url += separator + std::string("subject=") + Encode(subject);
+        url += separator + std::string("subject=") + PercentEncode(subject);
         separator = '&';
     }
-    if (!body.empty()) url += separator + std::string("body=") + Encode(body);
+    if (!body.empty()) url += separator + std::string("body=") + PercentEncode(body);
     return OpenUrl(url);
 }
 
