@@ -33,6 +33,7 @@ void RunableTask::ExecuteInternal() {
         std::lock_guard lock(mutex);
         threadRunning = true;
         returnClaimed = false;
+        cancelDelivered = false;
         thisRun = ++runId;
     }
     std::shared_ptr<RunableTask> self = shared_from_this();
@@ -48,16 +49,21 @@ void RunableTask::Work(std::shared_ptr<RunableTask> self, uint64_t thisRun) {
     if (!cancelRequested) Finish();
     bool returnHere = false;
     {
-        // A cancel that found this thread running left the return to us.
+        // A cancelled run goes back to the pool once, and only after its
+        // cancel callbacks have run (returning clears them). When they have
+        // not run yet, the thread just ends and the cancel returns the task.
         std::lock_guard lock(mutex);
         if (runId == thisRun) {
-            returnHere = status() == TaskStatus::Canceled && !returnClaimed;
-            if (returnHere) returnClaimed = true;
+            returnHere = status() == TaskStatus::Canceled && cancelDelivered && !returnClaimed;
+            if (returnHere)
+                returnClaimed = true;
+            else
+                threadRunning = false;
         }
     }
-    // Back in the pool before WaitForExit wakes, so a waiter sees it there.
-    if (returnHere) ReturnToPool();
-    {
+    if (returnHere) {
+        // Back in the pool before WaitForExit wakes, so a waiter sees it there.
+        ReturnToPool();
         // After a finish the task may already serve a new use with a thread of its own.
         std::lock_guard lock(mutex);
         if (runId == thisRun) threadRunning = false;
@@ -70,11 +76,12 @@ void RunableTask::DoCancel() {
     cancelRequested = true;
     wake.notify_all();
     Run(onCancel);
-    // Exactly one side returns the task: this one when the thread has ended,
-    // else the thread when it does.
+    // Exactly one side returns the task, after the callbacks above: this one
+    // when the thread has ended, else the thread when it does.
     bool returnHere;
     {
         std::lock_guard lock(mutex);
+        cancelDelivered = true;
         returnHere = !threadRunning && !returnClaimed;
         if (returnHere) returnClaimed = true;
     }

@@ -58,6 +58,7 @@ private:
     std::condition_variable exited;   // the thread is done
     bool threadRunning = false;       // guarded by mutex
     bool returnClaimed = false;       // guarded by mutex; a cancelled run returns to the pool once
+    bool cancelDelivered = false;     // guarded by mutex; the cancel callbacks have run
     uint64_t runId = 0;               // guarded by mutex; one per Execute
     std::atomic<bool> cancelRequested{false};
 };
