@@ -293,15 +293,7 @@ void BoardLaunch::ResetForTests() {
     BoardHooks::ResetForTests();
     GameBoot::ResetForTests();
     // The rest of the process-wide game state, as a new process has it.
-    ShadowServerData::ResetForTests();
-    ShadowServer::BehaviourUtil::ResetForTests();
-    ShadowServer::NetTimeUtil::ResetForTests();
-    ShadowServer::RealtimeClock::ResetForTests();
-    ShadowServer::RandomHelper::ResetForTests();
-    ShadowServer::SlotsManager::ResetForTests();
-    ShadowServer::OnlineGameConfigSource::ResetForTests();
-    ServerTimeUtil::ResetForTests();
-    ServerBackends::ResetForTests();
+    ShadowServerManager::ResetForTests();
     TarnAnalytics::ResetForTests();
     WebRequestHost::ResetForTests();
     UserData::ResetForTests();

@@ -9,7 +9,11 @@
 #include "game/foundation/Log.h"
 #include "game/localserver/BehaviourUtil.h"
 #include "game/localserver/NetTimeUtil.h"
+#include "game/localserver/OnlineGameConfigSource.h"
+#include "game/localserver/RandomHelper.h"
+#include "game/localserver/RealtimeClock.h"
 #include "game/localserver/RewardManagers.h"
+#include "game/localserver/ServerBackends.h"
 #include "game/localserver/ServerMirror.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ServerUtils.h"
@@ -194,6 +198,18 @@ void ShadowServerManager::BindFacebook(const FBUserInfo&, ServerAction<std::stri
 
 void ShadowServerManager::CheckFacebook(const FBUserInfo&, ServerAction<OldRecord> action) {
     AnswerAndStamp(action, ResponseData<OldRecord>::Success(OldRecord{}));
+}
+
+void ShadowServerManager::ResetForTests() {
+    ShadowServerData::ResetForTests();
+    ShadowServer::BehaviourUtil::ResetForTests();
+    ShadowServer::NetTimeUtil::ResetForTests();
+    ShadowServer::RealtimeClock::ResetForTests();
+    ShadowServer::RandomHelper::ResetForTests();
+    ShadowServer::SlotsManager::ResetForTests();
+    ShadowServer::OnlineGameConfigSource::ResetForTests();
+    ServerTimeUtil::ResetForTests();
+    ServerBackends::ResetForTests();
 }
 
 }  // namespace tumbla

@@ -33,6 +33,10 @@ public:
     // network time; onFinish runs once the time is known. `client` must
     // outlive the fetch.
     static void InitServer(HttpClient& client, std::function<void()> onFinish);
+    // Drops every piece of the local server's process-wide state (its store,
+    // hooks, clocks, random source, draws, config, backends) as a new process
+    // has it (tests).
+    static void ResetForTests();
     // The player store's mirror and reward-queue source (ServerSeams.h), backed
     // by this server. Idempotent; start-up may call it right after UserData::Open.
     static void InstallPlayerSeams();

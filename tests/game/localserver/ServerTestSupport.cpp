@@ -11,6 +11,7 @@
 #include "game/localserver/RealtimeClock.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ShadowServerData.h"
+#include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/SlotsManager.h"
 #include "game/state/ConfigSystem.h"
 #include "game/state/TimeDownUitl.h"
@@ -24,15 +25,7 @@ const char* const kTestGameConfig = R"({"ab_test":[],"default_result":[
 
 namespace {
 void ResetAll() {
-    ShadowServerData::ResetForTests();
-    ShadowServer::BehaviourUtil::ResetForTests();
-    ShadowServer::NetTimeUtil::ResetForTests();
-    ShadowServer::RealtimeClock::ResetForTests();
-    ShadowServer::RandomHelper::ResetForTests();
-    ShadowServer::SlotsManager::ResetForTests();
-    ShadowServer::OnlineGameConfigSource::ResetForTests();
-    ServerTimeUtil::ResetForTests();
-    ServerBackends::ResetForTests();
+    ShadowServerManager::ResetForTests();
     UserData::ResetForTests();
     ConfigSystem::ResetForTests();
     TimerManager::ResetForTests();
