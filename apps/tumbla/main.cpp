@@ -23,7 +23,7 @@
 #include "engine/app/EngineApp.h"
 #include "engine/base/EngineLog.h"
 #include "engine/settings/Settings.h"
-#include "game/backend/WebRequestHost.h"
+#include "game/net/WebRequestHost.h"
 #include "game/boot/BoardLaunch.h"
 
 namespace {

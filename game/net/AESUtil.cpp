@@ -1,4 +1,4 @@
-#include "game/backend/AESUtil.h"
+#include "game/net/AESUtil.h"
 
 #include <memory>
 

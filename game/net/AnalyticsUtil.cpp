@@ -1,4 +1,4 @@
-#include "game/backend/AnalyticsUtil.h"
+#include "game/net/AnalyticsUtil.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "game/backend/WebRequestHost.h"
+#include "game/net/WebRequestHost.h"
 
 #include <vector>
 

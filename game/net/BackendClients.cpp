@@ -1,7 +1,7 @@
-#include "game/backend/BackendClients.h"
+#include "game/net/BackendClients.h"
 
-#include "game/backend/CashServerHelper.h"
-#include "game/backend/TarnAnalytics.h"
+#include "game/net/CashServerHelper.h"
+#include "game/net/TarnAnalytics.h"
 
 namespace tumbla {
 namespace {

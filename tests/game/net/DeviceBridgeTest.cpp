@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "BackendTestSupport.h"
-#include "game/backend/AndroidNative.h"
-#include "game/backend/NativeDeviceInfo.h"
-#include "game/backend/TarnAnalytics.h"
-#include "game/backend/WebWithdrawUtil.h"
+#include "game/net/AndroidNative.h"
+#include "game/net/NativeDeviceInfo.h"
+#include "game/net/TarnAnalytics.h"
+#include "game/net/WebWithdrawUtil.h"
 #include "game/localserver/ShadowServerData.h"
 #include "services/device/OsDevice.h"
 

@@ -1,7 +1,7 @@
-#include "game/backend/VeskWebRequestUtil.h"
+#include "game/net/VeskWebRequestUtil.h"
 
 #include "engine/http/HttpClient.h"
-#include "game/backend/WebRequestHost.h"
+#include "game/net/WebRequestHost.h"
 #include "game/foundation/Log.h"
 
 namespace tumbla {

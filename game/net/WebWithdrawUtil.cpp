@@ -1,6 +1,6 @@
-#include "game/backend/WebWithdrawUtil.h"
+#include "game/net/WebWithdrawUtil.h"
 
-#include "game/backend/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 #include "game/foundation/StringExtension.h"
 #include "game/localserver/ShadowServerData.h"
 

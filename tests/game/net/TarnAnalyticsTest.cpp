@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "BackendTestSupport.h"
-#include "game/backend/AndroidNative.h"
-#include "game/backend/TarnAalyticsLogin.h"
-#include "game/backend/TarnAnalytics.h"
-#include "game/backend/WebRequestHost.h"
+#include "game/net/AndroidNative.h"
+#include "game/net/TarnAalyticsLogin.h"
+#include "game/net/TarnAnalytics.h"
+#include "game/net/WebRequestHost.h"
 #include "game/foundation/Log.h"
 #include "game/state/UserData.h"
 

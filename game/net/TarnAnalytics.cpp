@@ -1,10 +1,10 @@
-#include "game/backend/TarnAnalytics.h"
+#include "game/net/TarnAnalytics.h"
 
 #include <optional>
 
 #include "engine/http/HttpClient.h"
 #include "engine/settings/Settings.h"
-#include "game/backend/WebRequestHost.h"
+#include "game/net/WebRequestHost.h"
 #include "game/core/TimerManager.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/StringExtension.h"

@@ -1,4 +1,4 @@
-#include "game/backend/HashUtil.h"
+#include "game/net/HashUtil.h"
 
 #include "engine/crypto/Crypto.h"
 

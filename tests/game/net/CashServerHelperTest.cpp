@@ -3,8 +3,8 @@
 #include "BackendTestSupport.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/backend/AESUtil.h"
-#include "game/backend/CashServerHelper.h"
+#include "game/net/AESUtil.h"
+#include "game/net/CashServerHelper.h"
 #include "game/localserver/ServerRecords.h"
 #include "game/state/UserData.h"
 

@@ -2,7 +2,7 @@
 
 #include "BackendTestSupport.h"
 #include "engine/image/ImageCodec.h"
-#include "game/backend/VeskWebRequestUtil.h"
+#include "game/net/VeskWebRequestUtil.h"
 #include "game/localserver/ServerRecords.h"
 
 namespace tumbla::test {

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/settings/Settings.h"
-#include "game/backend/AnalyticsUtil.h"
-#include "game/backend/TarnAnalytics.h"
+#include "game/net/AnalyticsUtil.h"
+#include "game/net/TarnAnalytics.h"
 #include "game/foundation/Log.h"
 
 namespace tumbla {

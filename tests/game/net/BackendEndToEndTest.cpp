@@ -7,9 +7,9 @@
 
 #include "BackendTestSupport.h"
 #include "devserver/core/DevServer.h"
-#include "game/backend/BackendClients.h"
-#include "game/backend/CashServerHelper.h"
-#include "game/backend/WebRequestHost.h"
+#include "game/net/BackendClients.h"
+#include "game/net/CashServerHelper.h"
+#include "game/net/WebRequestHost.h"
 #include "game/localserver/CashServerErrorCode.h"
 #include "game/localserver/CashServerHelper.h"
 #include "game/core/GameClock.h"

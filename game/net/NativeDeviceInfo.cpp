@@ -1,7 +1,7 @@
-#include "game/backend/NativeDeviceInfo.h"
+#include "game/net/NativeDeviceInfo.h"
 
-#include "game/backend/AndroidNative.h"
-#include "game/backend/TarnAnalytics.h"
+#include "game/net/AndroidNative.h"
+#include "game/net/TarnAnalytics.h"
 #include "services/device/OsDevice.h"
 
 namespace tumbla {

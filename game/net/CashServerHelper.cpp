@@ -1,4 +1,4 @@
-#include "game/backend/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 
 #include <charconv>
 #include <optional>
@@ -7,10 +7,10 @@
 #include "engine/crypto/Crypto.h"
 #include "engine/http/HttpClient.h"
 #include "engine/prefs/PlayerPrefs.h"
-#include "game/backend/AESUtil.h"
-#include "game/backend/AnalyticsUtil.h"
-#include "game/backend/HashUtil.h"
-#include "game/backend/WebRequestHost.h"
+#include "game/net/AESUtil.h"
+#include "game/net/AnalyticsUtil.h"
+#include "game/net/HashUtil.h"
+#include "game/net/WebRequestHost.h"
 #include "game/state/UserData.h"
 
 namespace tumbla::backend {

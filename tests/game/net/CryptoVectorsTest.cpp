@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "BackendTestSupport.h"
-#include "game/backend/AESUtil.h"
-#include "game/backend/CashServerHelper.h"
-#include "game/backend/HashUtil.h"
+#include "game/net/AESUtil.h"
+#include "game/net/CashServerHelper.h"
+#include "game/net/HashUtil.h"
 
 namespace tumbla::test {
 namespace {

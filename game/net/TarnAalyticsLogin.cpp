@@ -1,9 +1,9 @@
-#include "game/backend/TarnAalyticsLogin.h"
+#include "game/net/TarnAalyticsLogin.h"
 
 #include <atomic>
 
-#include "game/backend/AndroidNative.h"
-#include "game/backend/TarnAnalytics.h"
+#include "game/net/AndroidNative.h"
+#include "game/net/TarnAnalytics.h"
 #include "game/core/TimerManager.h"
 #include "game/state/UserData.h"
 

@@ -4,7 +4,7 @@
 
 #include "BackendTestSupport.h"
 #include "engine/base/Paths.h"
-#include "game/backend/AnalyticsUtil.h"
+#include "game/net/AnalyticsUtil.h"
 #include "services/analytics/EventLogFile.h"
 
 namespace tumbla::test {

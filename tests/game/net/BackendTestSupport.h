@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/backend/AnalyticsUtil.h"
+#include "game/net/AnalyticsUtil.h"
 #include "localserver/ServerTestSupport.h"
 
 namespace tumbla::test {

@@ -1,4 +1,4 @@
-#include "game/backend/AndroidNative.h"
+#include "game/net/AndroidNative.h"
 
 #include <sys/utsname.h>
 
