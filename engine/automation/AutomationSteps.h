@@ -42,7 +42,8 @@ public:
     // Checks a step's values and returns its handler's arguments; nothing,
     // with `error` set (the step's name is added by the caller), when a
     // value is missing or wrong.
-    using Parser = std::function<std::optional<nlohmann::json>(const nlohmann::json& step, std::string& error)>;
+    using Parser =
+        std::function<std::optional<nlohmann::json>(const nlohmann::json& step, std::string& error)>;
     // Runs the step between two frames. The answer's members join the
     // step's result line; an "error" member makes the step fail.
     using Handler = std::function<nlohmann::json(World& world, const nlohmann::json& args)>;

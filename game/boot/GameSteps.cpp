@@ -28,7 +28,7 @@ struct Quantity {
 // Largest values a script may set; the setters cap dollars and cards lower.
 constexpr Quantity kQuantities[] = {
     {"tokens", 2147483647.0, true}, {"dollars", 1e6, false}, {"cards", 1e6, true},
-    {"energy", 1e6, true},          {"spins", 1e6, true},         {"freeTools", 1e6, true},
+    {"energy", 1e6, true},          {"spins", 1e6, true},    {"freeTools", 1e6, true},
     {"videoTokens", 1e6, true},
 };
 

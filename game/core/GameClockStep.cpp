@@ -47,14 +47,16 @@ std::optional<nlohmann::json> Parse(const nlohmann::json& step, std::string& err
         return nlohmann::json{{"jump", seconds}};
     }
     if (!ParseInstant(to)) {
-        error = "\"" + to.substr(0, 40) + "\" is not YYYY-MM-DDTHH:MM:SS (optionally Z or +HH:MM) or +SECONDS";
+        error =
+            "\"" + to.substr(0, 40) + "\" is not YYYY-MM-DDTHH:MM:SS (optionally Z or +HH:MM) or +SECONDS";
         return std::nullopt;
     }
     return nlohmann::json{{"at", to}};
 }
 
 nlohmann::json Run(World&, const nlohmann::json& args) {
-    if (!GameClock::IsScripted()) return {{"error", "the clock is the machine's here (automation runs only)"}};
+    if (!GameClock::IsScripted())
+        return {{"error", "the clock is the machine's here (automation runs only)"}};
     if (auto jump = args.find("jump"); jump != args.end()) {
         GameClock::JumpScripted(jump->get<double>());
     } else {
@@ -74,8 +76,8 @@ std::optional<int64_t> ParseInstant(std::string_view text) {
         text[7] != '-' || !Digits(text, 8, 2, day) || text[10] != 'T' || !Digits(text, 11, 2, hour) ||
         text[13] != ':' || !Digits(text, 14, 2, minute) || text[16] != ':' || !Digits(text, 17, 2, second))
         return std::nullopt;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DateTime::DaysInMonth(year, month) || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DateTime::DaysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const int64_t civil = DateTime(year, month, day, hour, minute, second).Ticks();
     std::string_view zone = text.substr(19);
@@ -85,8 +87,8 @@ std::optional<int64_t> ParseInstant(std::string_view text) {
         utc = civil;
     } else {
         int zh = 0, zm = 0;
-        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !Digits(zone, 1, 2, zh) || zone[3] != ':' ||
-            !Digits(zone, 4, 2, zm) || zh > 14 || zm > 59)
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !Digits(zone, 1, 2, zh) ||
+            zone[3] != ':' || !Digits(zone, 4, 2, zm) || zh > 14 || zm > 59)
             return std::nullopt;
         const int64_t offset = (zh * 3600LL + zm * 60LL) * GameClock::TicksPerSecond;
         utc = zone[0] == '+' ? civil - offset : civil + offset;

@@ -92,7 +92,8 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot(const
     std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), dir).string()] = {ReadAll(entry.path()), entry.last_write_time()};
+            files[fs::relative(entry.path(), dir).string()] = {ReadAll(entry.path()),
+                                                               entry.last_write_time()};
     }
     return files;
 }
@@ -130,9 +131,10 @@ TEST_F(TumblaScript, AMisspeltStepIsRefusedBeforeTheFirstFrameAndTheSaveIsUntouc
 TEST_F(TumblaScript, TheTenOClockGrantIsPaidOnTheScriptedClock) {
     // At 09:59:50 the login's first check hands out today's grants; the script
     // spends them, and the check after 10:00 (checks run every 30 s) refills them.
-    GameRun run = RunGame(Data(), {"--auto",
-                               "clock 2026-03-01T09:59:50; frames 10; set freeTools 0; set videoTokens 0; dump;"
-                               "wait 20; dump; wait 15; dump; quit"});
+    GameRun run =
+        RunGame(Data(), {"--auto",
+                         "clock 2026-03-01T09:59:50; frames 10; set freeTools 0; set videoTokens 0; dump;"
+                         "wait 20; dump; wait 15; dump; quit"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     std::vector<nlohmann::json> dumps = run.Dumps();
     ASSERT_EQ(dumps.size(), 3u) << run.out;
@@ -155,8 +157,8 @@ TEST_F(TumblaScript, TheTenOClockGrantIsPaidOnTheScriptedClock) {
 
 TEST_F(TumblaScript, NoGrantWithoutACheckTimePassing) {
     GameRun run = RunGame(Data(), {"--auto",
-                               "clock 2026-03-01T10:30:00; frames 10; set freeTools 0; set videoTokens 0;"
-                               "wait 65; dump; quit"});
+                                   "clock 2026-03-01T10:30:00; frames 10; set freeTools 0; set videoTokens 0;"
+                                   "wait 65; dump; quit"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     std::vector<nlohmann::json> dumps = run.Dumps();
     ASSERT_EQ(dumps.size(), 1u) << run.out;
@@ -165,10 +167,11 @@ TEST_F(TumblaScript, NoGrantWithoutACheckTimePassing) {
 }
 
 TEST_F(TumblaScript, ClockJumpsAndBalanceSetsReachBothSides) {
-    GameRun run = RunGame(Data(), {"--auto",
-                               "clock 2026-03-01T08:00:00; frames 10; set tokens 1000000; set dollars 12.5;"
-                               "set cards 3; set energy 0; set spins 2; dump; clock +4320; dump;"
-                               "clock 2026-03-01T08:00:00; quit"});
+    GameRun run =
+        RunGame(Data(), {"--auto",
+                         "clock 2026-03-01T08:00:00; frames 10; set tokens 1000000; set dollars 12.5;"
+                         "set cards 3; set energy 0; set spins 2; dump; clock +4320; dump;"
+                         "clock 2026-03-01T08:00:00; quit"});
     // The last clock step goes back in time and fails; everything before it ran.
     ASSERT_EQ(run.status, 1) << run.err << run.out;
     std::vector<std::string> failures = run.Failures();
