@@ -10,7 +10,8 @@
 // pointed at that port; network time comes from the stand-in. Cash-out and
 // remote requests reach it through the game's backend clients. Automation runs (--auto, --script,
 // --stdin-script) take the device clock instead, at once, so the board
-// opens on the same frame (the fourth) in every run. The window's close
+// opens on the same frame (the fourth) in every run; that clock is the
+// scripted one (the "clock" step sets and jumps it). The window's close
 // button, SIGTERM and SIGINT quit after the board's snapshot and both save
 // files are written.
 
@@ -25,6 +26,7 @@
 #include "engine/settings/Settings.h"
 #include "game/net/WebRequestHost.h"
 #include "game/boot/BoardLaunch.h"
+#include "game/boot/GameSteps.h"
 
 namespace {
 
@@ -47,9 +49,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<DevServer> backends;
     EngineAppDef def;
     def.title = "Tumbla";
+    def.registerSteps = GameSteps::Register;
     def.setup = [&backends](EngineApp& app) {
         backends = StartEmbeddedBackends();
-        if (app.Options().ScriptMode()) UseDeviceClock();
+        if (app.Options().ScriptMode()) {
+            UseDeviceClock();
+            GameSteps::BeginAutomationRun();
+        }
         BoardLaunchDef launch;
         if (!BoardLaunch::Start(app.GetWorld(), app.Http(), std::move(launch))) app.Host().RequestQuit();
     };

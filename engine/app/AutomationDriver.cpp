@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/EngineBackend.h"
+#include "engine/automation/AutomationSteps.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/EngineLog.h"
 #include "engine/core/AppHost.h"
@@ -121,7 +122,7 @@ nlohmann::json AutomationDriver::Dump() {
 
 nlohmann::json AutomationDriver::Execute(const AutomationStep& step) {
     nlohmann::json r;
-    r["op"] = StepOpName(step.op);
+    r["op"] = StepName(step);
     if (host.HasQuit()) return Fail(r, "the app has quit");
     World& world = host.GetWorld();
     bool ok = true;
@@ -253,6 +254,25 @@ nlohmann::json AutomationDriver::Execute(const AutomationStep& step) {
             host.RequestQuit();
             host.Step(frameTime);
             break;
+        case StepOp::Registered: {
+            const AutomationSteps::StepDef* def = AutomationSteps::Find(step.name);
+            if (!def) return Fail(r, "the step \"" + step.name + "\" is no longer registered");
+            if (!def->handler) return Fail(r, "nothing runs \"" + step.name + "\" (its subsystem has not started)");
+            AutomationSteps::Handler handler = def->handler;  // the handler may register steps itself
+            nlohmann::json answer = handler(world, step.args);
+            if (answer.is_object()) {
+                for (auto& [key, value] : answer.items()) {
+                    if (key != "op" && key != "ok") r[key] = value;
+                }
+            }
+            if (r.contains("error")) {
+                r["ok"] = false;
+                r["frame"] = world.time.frameCount;
+                r["time"] = world.time.time;
+                return r;
+            }
+            break;
+        }
     }
     r["ok"] = ok || step.op == StepOp::Quit;
     if (!ok && step.op != StepOp::Quit) r["error"] = "the app quit";

@@ -23,6 +23,8 @@
 //                    (CanvasLayout::Fit of the screen) and ignores the
 //                    transforms' own position, rotation and scale.
 //   AddDumpProvider  a named JSON section for "dump"; "engine" is built in.
+// Steps of other modules are registered and bound in AutomationSteps.h; a
+// registered step runs between frames and takes none itself.
 
 #include <functional>
 #include <iosfwd>

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/automation/AutomationSteps.h"
 #include "engine/settings/Settings.h"
 
 namespace tumbla {
@@ -129,6 +130,19 @@ std::optional<nlohmann::json> ShortToJson(std::string_view line, std::string& er
         j["text"] = w.size() > 1 ? rest(1) : std::string();
     } else if (op == "dump" || op == "quit" || op == "record") {
         ok = take({});
+    } else if (const AutomationSteps::StepDef* def = AutomationSteps::Find(op)) {
+        if (def->restAsText && !def->shortKeys.empty()) {
+            if (w.size() > 1) j[def->shortKeys[0]] = rest(1);
+        } else {
+            size_t i = 1;
+            for (const std::string& key : def->shortKeys) {
+                if (i < w.size()) j[key] = Value(w[i++]);
+            }
+            if (i < w.size()) {
+                error = op + ": too many values";
+                ok = false;
+            }
+        }
     }  // anything else: the op check names it
     if (!ok) return std::nullopt;
     return j;
@@ -153,6 +167,37 @@ const char* StepOpName(StepOp op) {
     for (const auto& [name, value] : kOps)
         if (value == op) return name;
     return "?";
+}
+
+std::string StepName(const AutomationStep& step) {
+    return step.op == StepOp::Registered ? step.name : std::string(StepOpName(step.op));
+}
+
+std::optional<ScriptFault> CheckAutomationScript(std::string_view script) {
+    int lineNumber = 0;
+    int stepNumber = 0;
+    size_t start = 0;
+    while (start < script.size()) {
+        size_t end = script.find('\n', start);
+        if (end == std::string_view::npos) end = script.size();
+        std::string_view line = script.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        StepParse parsed = ParseAutomationLine(line);
+        if (parsed.skipped) continue;
+        ++stepNumber;
+        if (parsed.step) continue;
+        ScriptFault fault;
+        fault.line = lineNumber;
+        fault.step = stepNumber;
+        size_t first = line.find_first_not_of(" \t\r");
+        size_t last = line.find_last_not_of(" \t\r\n");
+        fault.text = first == std::string_view::npos ? std::string() : std::string(line.substr(first, last + 1 - first));
+        if (fault.text.size() > 80) fault.text = fault.text.substr(0, 77) + "...";
+        fault.error = std::move(parsed.error);
+        return fault;
+    }
+    return std::nullopt;
 }
 
 StepParse ParseAutomationLine(std::string_view line) {
@@ -186,7 +231,30 @@ StepParse ParseAutomationLine(std::string_view line) {
             known = true;
         }
     }
-    if (!known) return Fail("unknown op \"" + opName.substr(0, 64) + "\"");
+    if (!known) {
+        if (const AutomationSteps::StepDef* def = AutomationSteps::Find(opName)) {
+            step.op = StepOp::Registered;
+            step.name = opName;
+            if (def->parse) {
+                std::string why;
+                std::optional<nlohmann::json> args = def->parse(j, why);
+                if (!args) return Fail(opName + ": " + (why.empty() ? "bad values" : why));
+                step.args = std::move(*args);
+            } else {
+                for (const auto& [key, value] : j.items()) {
+                    if (key != "op") return Fail(opName + ": takes no values");
+                }
+                step.args = nlohmann::json::object();
+            }
+            StepParse p;
+            p.step = std::move(step);
+            return p;
+        }
+        std::string why = "unknown op \"" + opName.substr(0, 64) + "\"";
+        if (std::optional<std::string> near = AutomationSteps::Suggest(opName))
+            why += " (did you mean \"" + *near + "\"?)";
+        return Fail(why);
+    }
 
     std::string error;
     auto pointerOnly = [&]() {
@@ -279,6 +347,7 @@ StepParse ParseAutomationLine(std::string_view line) {
         case StepOp::Record:
         case StepOp::Dump:
         case StepOp::Quit:
+        case StepOp::Registered:
             break;
     }
     if (!ok) return Fail(opName + ": " + error);

@@ -34,19 +34,25 @@
 //   screenshot out.png | record | sound out.wav | dump | quit
 // SplitShortScript turns "wait 2; press 270 600; hold 5; quit" (one
 // command-line argument) into one line per step.
+//
+// Game subsystems add steps of their own (AutomationSteps.h, e.g. "clock",
+// "set"); they parse into StepOp::Registered with their checked arguments.
+// CheckAutomationScript reads a whole script before anything runs.
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
 #include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/input/InputState.h"
 
 namespace tumbla {
 
-enum class StepOp { Wait, Frames, Tap, Hold, Down, Up, Move, Key, Text, Click, Screenshot, Record, Sound, Dump, Quit };
+enum class StepOp { Wait, Frames, Tap, Hold, Down, Up, Move, Key, Text, Click, Screenshot, Record, Sound, Dump, Quit, Registered };
 
 struct AutomationStep {
     StepOp op = StepOp::Frames;
@@ -57,6 +63,8 @@ struct AutomationStep {
     std::int64_t pointer = kMousePointerId;
     Key key = Key::Back;
     std::string text;  // text, click path, screenshot or sound path
+    std::string name;  // Registered: the step's name
+    nlohmann::json args;  // Registered: what its parser returned
 };
 
 struct StepParse {
@@ -74,5 +82,17 @@ StepParse ParseAutomationLine(std::string_view line);
 // "a; b; c" -> "a\nb\nc\n" (the short form's steps, one per line).
 std::string SplitShortScript(std::string_view script);
 const char* StepOpName(StepOp op);
+// The step's name as a script spells it ("wait", "clock").
+std::string StepName(const AutomationStep& step);
+
+// The first line of a script that is not a valid step.
+struct ScriptFault {
+    int line = 0;  // 1-based line of the text
+    int step = 0;  // 1-based among the lines that are steps (blank and comment lines skipped)
+    std::string text;   // the line, trimmed and cut to 80 characters
+    std::string error;
+};
+// Every line of `script` parsed (nothing runs); the first fault, if any.
+std::optional<ScriptFault> CheckAutomationScript(std::string_view script);
 
 }  // namespace tumbla

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/app/AutomationDriver.h"
@@ -173,17 +174,9 @@ int EngineApp::RunLoop() {
     int failed = 0;
     if (options.stdinScript) {
         failed = driver.RunStream(std::cin, std::cout);
-    } else if (!options.autoScript.empty()) {
-        std::istringstream steps(SplitShortScript(options.autoScript));
-        failed = driver.RunStream(steps, std::cout);
     } else {
-        std::ifstream file(options.scriptFile);
-        if (!file) {
-            std::cout << nlohmann::json{{"ok", false}, {"error", "cannot read " + options.scriptFile}}.dump() << "\n";
-            failed = 1;
-        } else {
-            failed = driver.RunStream(file, std::cout);
-        }
+        std::istringstream steps(script);
+        failed = driver.RunStream(steps, std::cout);
     }
     if (!host->HasQuit()) {  // the script ended without a quit step
         host->RequestQuit();
@@ -192,8 +185,42 @@ int EngineApp::RunLoop() {
     return failed > 0 ? 1 : 0;
 }
 
+bool EngineApp::LoadScript(std::string& error) {
+    std::string where;
+    if (!options.autoScript.empty()) {
+        script = SplitShortScript(options.autoScript);
+        where = "--auto: step ";
+    } else {
+        std::ifstream file(options.scriptFile, std::ios::binary);
+        if (!file) {
+            error = "cannot read the script " + options.scriptFile;
+            return false;
+        }
+        script.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        if (file.bad()) {
+            error = "cannot read the script " + options.scriptFile;
+            return false;
+        }
+        where = options.scriptFile + ": step ";
+    }
+    std::optional<ScriptFault> fault = CheckAutomationScript(script);
+    if (!fault) return true;
+    error = where + std::to_string(fault->step);
+    if (options.autoScript.empty()) error += " (line " + std::to_string(fault->line) + ")";
+    error += " \"" + fault->text + "\": " + fault->error + "; nothing was run";
+    return false;
+}
+
 int EngineApp::Run(const EngineOptions& runOptions) {
     options = runOptions;
+    if (def.registerSteps) def.registerSteps();
+    if (options.ScriptMode() && !options.stdinScript) {
+        std::string error;
+        if (!LoadScript(error)) {
+            std::cerr << error << "\n";
+            return 2;
+        }
+    }
     Start();
     int code = RunLoop();
     Stop();

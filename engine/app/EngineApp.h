@@ -21,6 +21,12 @@
 // In script modes (and headless with --frames) every frame is exactly
 // 1/60 s of game time, whatever the wall clock does.
 //
+// A --script file or --auto text is read and checked whole before anything
+// starts (after `registerSteps`): a line that is not a valid step is refused
+// with exit status 2 and a message naming it, before settings, the window or
+// any save is opened. --stdin-script is a conversation and is checked line
+// by line as it comes.
+//
 // Order at start: SIGINT/SIGTERM handlers, curl's global init, settings into
 // Settings::Global(), graphics component registration, backend (window, or
 // headless with one log line when no display), audio, AppHost, frame pollers
@@ -74,6 +80,9 @@ struct EngineAppDef {
     bool timeGpu = false;            // finish GL work each frame so Timings().renderMs includes it
     // Headless: still build the RenderFrame each frame (no GL), e.g. to dump its counts.
     bool buildFramesHeadless = false;
+    // Registers the game's own automation steps (AutomationSteps::Register);
+    // runs first, before a script is checked and before the engine starts.
+    std::function<void()> registerSteps;
     std::function<void(EngineApp&)> setup;     // after the engine is up, before the first frame
     std::function<void(EngineApp&)> teardown;  // after the quit notifications, scene still alive
 };
@@ -85,7 +94,8 @@ public:
     EngineApp(const EngineApp&) = delete;
     EngineApp& operator=(const EngineApp&) = delete;
 
-    // Parses argv and runs; the process exit code (script runs: 1 if a step failed).
+    // Parses argv and runs; the process exit code (script runs: 1 if a step
+    // failed, 2 for a script refused before the start).
     static int Main(EngineAppDef def, int argc, char** argv);
     int Run(const EngineOptions& options);
 
@@ -101,12 +111,15 @@ public:
     const std::vector<std::string>& ExtraArgs() const { return options.extra; }
 
 private:
+    // Reads and checks --script / --auto into `script`; false (message in `error`) when refused.
+    bool LoadScript(std::string& error);
     void Start();
     int RunLoop();
     void Stop();
 
     EngineAppDef def;
     EngineOptions options;
+    std::string script;  // --script / --auto: the checked steps, one per line
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<AppHost> host;
     EngineBackend* backend = nullptr;  // owned by the host

@@ -127,6 +127,14 @@ nlohmann::json DumpPlayer(World&) {
     j["cards"] = UserData::AmazonCard();
     j["energy"] = UserData::PhysicalCount();
     j["energyCountdown"] = UserData::PhysicalCountTime();
+    j["spins"] = UserData::SlotsNum();
+    j["freeTools"] = {{"wall", UserData::WallFreeCount()},
+                      {"shake", UserData::ShakeFreeCount()},
+                      {"noBaffle", UserData::NoBaffleFreeCount()}};
+    j["videoTokens"] = UserData::GetTokenByVideoCount();
+    j["noVideoTokens"] = UserData::GetTokenNoVideoCount();
+    j["clock"] = DateTime(GameClock::NowTicks(), DateTimeKind::Local).ToString("yyyy-MM-dd HH:mm:ss");
+    j["serverTime"] = DateTime(GameClock::ServerNowTicks(), DateTimeKind::Local).ToString("yyyy-MM-dd HH:mm:ss");
     j["serverTokens"] = ShadowServerData::Token();
     j["itemsOnBoard"] = ItemsOnBoard();
     j["drops"] = TNGameSystem::Instance ? TNGameSystem::Instance->dropCount : 0;

@@ -1,9 +1,11 @@
 #include "game/core/GameClock.h"
 
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "engine/base/DateTime.h"
+#include "engine/core/Time.h"
 
 namespace tumbla {
 namespace {
@@ -13,6 +15,11 @@ struct ClockState {
     std::optional<double> fixedGameTime;
     std::function<int64_t()> serverSource;
     std::function<double()> gameTimeSource;
+    // The scripted clock (automation runs).
+    bool scripted = false;
+    int64_t scriptedStart = 0;  // local ticks at real second 0
+    double jumped = 0.0;        // seconds added by jumps
+    std::function<double()> realSeconds;
 };
 
 ClockState& State() {
@@ -25,16 +32,63 @@ const std::chrono::steady_clock::time_point& LaunchTime() {
     return launch;
 }
 
+int64_t ScriptedLocalTicks() {
+    const ClockState& s = State();
+    const double real = s.realSeconds ? s.realSeconds() : 0.0;
+    return s.scriptedStart + static_cast<int64_t>(std::llround((real + s.jumped) * GameClock::TicksPerSecond));
+}
+
 }  // namespace
 
 int64_t GameClock::UtcNowTicks() {
     if (State().fixedNow) return *State().fixedNow;
+    if (State().scripted) return DateTime(ScriptedLocalTicks(), DateTimeKind::Local).ToUniversalTime().Ticks();
     return DateTime::UtcNow().Ticks();
 }
 
 int64_t GameClock::NowTicks() {
     if (State().fixedNow) return *State().fixedNow;
+    if (State().scripted) return ScriptedLocalTicks();
     return DateTime::Now().Ticks();
+}
+
+void GameClock::UseScriptedClock(int64_t startLocalTicks, std::function<double()> realSeconds) {
+    ClockState& s = State();
+    s.scripted = true;
+    s.scriptedStart = startLocalTicks;
+    s.jumped = 0.0;
+    s.realSeconds = realSeconds ? std::move(realSeconds) : [] { return Time::RealtimeSinceStartup(); };
+}
+
+bool GameClock::IsScripted() {
+    return State().scripted;
+}
+
+double GameClock::ScriptedRealSeconds() {
+    const ClockState& s = State();
+    return (s.realSeconds ? s.realSeconds() : 0.0) + s.jumped;
+}
+
+std::string GameClock::SetScriptedNow(int64_t localTicks) {
+    ClockState& s = State();
+    if (!s.scripted) return "the clock is the machine's (automation runs only)";
+    if (ScriptedRealSeconds() <= 0.0) {  // nothing has counted on the clock yet
+        s.scriptedStart = localTicks;
+        return {};
+    }
+    const int64_t now = ScriptedLocalTicks();
+    if (localTicks < now) {
+        return "the game is running: the clock only moves forward (it reads " +
+               DateTime(now, DateTimeKind::Local).ToString("yyyy-MM-dd HH:mm:ss") + ")";
+    }
+    s.jumped += static_cast<double>(localTicks - now) / TicksPerSecond;
+    return {};
+}
+
+bool GameClock::JumpScripted(double seconds) {
+    if (!State().scripted || !(seconds > 0.0)) return false;
+    State().jumped += seconds;
+    return true;
 }
 
 int64_t GameClock::ServerNowTicks() {

@@ -5,10 +5,17 @@
 // 12:00 and 21:00 refer to); "UTC" ticks are universal time.
 //
 // Every reader of the time goes through here so tests can pin it. The
-// network-time service will plug itself in as the server-time source.
+// network-time service plugs itself in as the server-time source.
+//
+// Automation runs use the scripted clock: the device's local time is a
+// start instant plus the frame clock's real seconds (exact frame steps)
+// plus the jumps of the script's "clock" steps, and the local server's
+// real-time clock (RealtimeClock) counts the same seconds and jumps, so the
+// server time stays on the device's base and timers agree with clocks.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/base/DateTime.h"
 
@@ -33,6 +40,23 @@ public:
     static void SetServerTimeSource(std::function<int64_t()> source);
     // Installs the game-time source (the engine's frame clock).
     static void SetGameTimeSource(std::function<double()> source);
+
+    // Starts the scripted clock at the local time `startLocalTicks`.
+    // `realSeconds` is the frame clock's unscaled seconds since launch
+    // (default: the current world's).
+    static void UseScriptedClock(int64_t startLocalTicks, std::function<double()> realSeconds = {});
+    static bool IsScripted();
+    // Sets the device's local time. Before the first frame this only moves
+    // the start instant; once time has run it is a forward jump of every
+    // clock, and an instant before the device time is refused (the error
+    // text; empty when done).
+    static std::string SetScriptedNow(int64_t localTicks);
+    // Moves every clock forward by `seconds` (> 0) at once, as a machine
+    // that slept that long would see it. False without the scripted clock.
+    static bool JumpScripted(double seconds);
+    // The seconds the local server's real-time clock counts: the frame
+    // clock's real seconds plus the jumps.
+    static double ScriptedRealSeconds();
 
     // Tests: pin local, UTC and server time to `ticks` (one value; tests run in UTC).
     static void SetNowForTests(int64_t ticks);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/app/AutomationDriver.h"
+#include "engine/automation/AutomationSteps.h"
 #include "engine/app/EngineBackend.h"
 #include "engine/app/Input.h"
 #include "engine/audio/Audio.h"
@@ -283,6 +284,47 @@ TEST(InputFacade, ReadsTheLiveBackendAndNothingWithout) {
     }
     EXPECT_EQ(Input::Source(), nullptr);  // the backend unhooked itself
     EXPECT_FALSE(Input::GetMouseButtonDown(0));
+}
+
+}  // namespace
+}  // namespace tumbla
+
+namespace tumbla {
+namespace {
+
+TEST_F(Driver, RegisteredStepsRunTheirBoundHandlerWithoutStepping) {
+    AutomationSteps::ResetForTests();
+    AutomationSteps::StepDef give;
+    give.name = "give";
+    give.shortKeys = {"n"};
+    give.parse = [](const nlohmann::json& j, std::string& error) -> std::optional<nlohmann::json> {
+        if (!j.contains("n")) error = "needs n";
+        return j.contains("n") ? std::optional<nlohmann::json>(j["n"]) : std::nullopt;
+    };
+    ASSERT_TRUE(AutomationSteps::Register(give));
+
+    // Registered but its owner has not started: the step fails and says why.
+    nlohmann::json unbound = Run("give 3");
+    EXPECT_FALSE(unbound["ok"].get<bool>());
+    EXPECT_NE(unbound["error"].get<std::string>().find("has not started"), std::string::npos) << unbound.dump();
+
+    int total = 0;
+    ASSERT_TRUE(AutomationSteps::Bind("give", [&total](World&, const nlohmann::json& n) {
+        if (n.get<int>() < 0) return nlohmann::json{{"error", "cannot take"}};
+        total += n.get<int>();
+        return nlohmann::json{{"total", total}, {"ok", false}};  // "ok" is the driver's to set
+    }));
+    const int64_t frame = host->GetWorld().time.frameCount;
+    nlohmann::json r = Run("give 3");
+    EXPECT_TRUE(r["ok"].get<bool>()) << r.dump();
+    EXPECT_EQ(r["op"], "give");
+    EXPECT_EQ(r["total"], 3);
+    EXPECT_EQ(r["frame"], frame) << "a registered step takes no frame of its own";
+    nlohmann::json refused = Run(R"({"op":"give","n":-1})");
+    EXPECT_FALSE(refused["ok"].get<bool>());
+    EXPECT_EQ(refused["error"], "cannot take");
+    EXPECT_EQ(total, 3);
+    AutomationSteps::ResetForTests();
 }
 
 }  // namespace

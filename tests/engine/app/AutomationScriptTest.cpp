@@ -2,6 +2,11 @@
 
 #include "engine/app/AutomationScript.h"
 
+#include <algorithm>
+
+#include "engine/automation/AutomationSteps.h"
+#include "support/TestSupport.h"
+
 namespace tumbla {
 namespace {
 
@@ -136,6 +141,116 @@ TEST(AutomationScript, BadLinesGiveAnErrorNotAStep) {
         EXPECT_FALSE(p.skipped);
         EXPECT_NE(p.error.find(c.errorFragment), std::string::npos) << p.error;
     }
+}
+
+}  // namespace
+}  // namespace tumbla
+
+namespace tumbla {
+namespace {
+
+// A game-style step: "speed FACTOR [UNIT]" with a checked factor.
+class RegisteredSteps : public testing::Test {
+protected:
+    void SetUp() override {
+        AutomationSteps::ResetForTests();
+        AutomationSteps::StepDef speed;
+        speed.name = "speed";
+        speed.synopsis = "speed FACTOR [UNIT]";
+        speed.help = "a test step";
+        speed.shortKeys = {"factor", "unit"};
+        speed.parse = [](const nlohmann::json& j, std::string& error) -> std::optional<nlohmann::json> {
+            auto f = j.find("factor");
+            if (f == j.end() || !f->is_number() || f->get<double>() <= 0) {
+                error = "factor must be above 0";
+                return std::nullopt;
+            }
+            return nlohmann::json{{"factor", *f}, {"unit", j.value("unit", "x")}};
+        };
+        ASSERT_TRUE(AutomationSteps::Register(std::move(speed)));
+        AutomationSteps::StepDef note;
+        note.name = "note";
+        note.shortKeys = {"words"};
+        note.restAsText = true;
+        note.parse = [](const nlohmann::json& j, std::string&) -> std::optional<nlohmann::json> { return j; };
+        ASSERT_TRUE(AutomationSteps::Register(std::move(note)));
+    }
+    void TearDown() override { AutomationSteps::ResetForTests(); }
+};
+
+TEST_F(RegisteredSteps, ParseInBothFormsIntoTheirCheckedArguments) {
+    for (const char* line : {"speed 2.5 km", R"({"op":"speed","factor":2.5,"unit":"km"})"}) {
+        SCOPED_TRACE(line);
+        StepParse p = ParseAutomationLine(line);
+        ASSERT_TRUE(p.step) << p.error;
+        EXPECT_EQ(p.step->op, StepOp::Registered);
+        EXPECT_EQ(StepName(*p.step), "speed");
+        EXPECT_EQ(p.step->args, (nlohmann::json{{"factor", 2.5}, {"unit", "km"}}));
+    }
+    EXPECT_EQ(ParseAutomationLine("speed 3").step->args["unit"], "x");
+    EXPECT_EQ(ParseAutomationLine("note two  words ").step->args["words"], "two  words");
+}
+
+TEST_F(RegisteredSteps, BadValuesAndNamesAreRefusedByName) {
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"speed 0", "speed: factor must be above 0"},
+        {"speed", "speed: factor must be above 0"},
+        {"speed 1 km extra", "speed: too many values"},
+        {"sped 2", "unknown op \"sped\" (did you mean \"speed\"?)"},
+        {"hodl 1 2 3", "(did you mean \"hold\"?)"},
+        {"teleport 1", "unknown op \"teleport\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        StepParse p = ParseAutomationLine(c.line);
+        EXPECT_FALSE(p.step);
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+    }
+    EXPECT_EQ(ParseAutomationLine("teleport 1").error.find("did you mean"), std::string::npos);
+}
+
+TEST_F(RegisteredSteps, BuiltInNamesCannotBeTakenAndDescribeListsEveryStep) {
+    test::LogCapture log;
+    AutomationSteps::StepDef wait;
+    wait.name = "wait";
+    EXPECT_FALSE(AutomationSteps::Register(wait));
+    AutomationSteps::StepDef spaced;
+    spaced.name = "two words";
+    EXPECT_FALSE(AutomationSteps::Register(spaced));
+    EXPECT_TRUE(ParseAutomationLine("wait 1").step->op == StepOp::Wait);
+
+    std::vector<StepUsage> steps = AutomationSteps::Describe();
+    std::vector<std::string> names;
+    for (const StepUsage& s : steps) {
+        EXPECT_FALSE(s.synopsis.empty() && s.builtIn) << s.name;
+        names.push_back(s.name);
+    }
+    for (const char* builtIn : {"wait", "frames", "tap", "hold", "down", "up", "move", "key", "text", "click",
+                                "screenshot", "record", "sound", "dump", "quit"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), builtIn), names.end()) << builtIn;
+        // Every built-in name in the list parses as a built-in step, not an unknown one.
+        EXPECT_EQ(ParseAutomationLine(std::string(builtIn) + " x y z").error.find("unknown op"), std::string::npos)
+            << builtIn;
+    }
+    EXPECT_EQ(names.back(), "speed");
+    const std::string usage = AutomationSteps::UsageText();
+    const size_t at = usage.find("  speed FACTOR [UNIT]  ");
+    ASSERT_NE(at, std::string::npos) << usage;
+    EXPECT_EQ(usage.substr(usage.find_first_not_of(' ', at + 22), 12), "a test step\n") << usage;
+}
+
+TEST_F(RegisteredSteps, AScriptCheckNamesTheFirstBadLineAndItsStep) {
+    EXPECT_FALSE(CheckAutomationScript("wait 1\n# note\nspeed 2\n\nquit\n"));
+    std::optional<ScriptFault> fault = CheckAutomationScript("wait 1\n# note\n\n  speed -1  \ntap 1\n");
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->line, 4);
+    EXPECT_EQ(fault->step, 2);
+    EXPECT_EQ(fault->text, "speed -1");
+    EXPECT_EQ(fault->error, "speed: factor must be above 0");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/app/EngineApp.h"
 #include "engine/app/Input.h"
+#include "engine/automation/AutomationSteps.h"
 #include "engine/core/World.h"
 
 namespace tumbla {
@@ -76,8 +77,49 @@ TEST(EngineApp, AFailedStepMakesTheExitCodeOneAndTheAppStillQuits) {
     EngineAppDef def;
     def.setup = [&](EngineApp& app) { app.GetWorld().CreateObject("Probe").AddComponent<Probe>().events = &events; };
     EngineApp app(def);
-    EXPECT_EQ(app.Run(Headless("frames 2; jump; frames 2")), 1);
+    EXPECT_EQ(app.Run(Headless("frames 2; up; frames 2")), 1);  // nothing is pressed
     EXPECT_EQ(events, (std::vector<std::string>{"quit component"}));  // quit came from the end of the script
+}
+
+TEST(EngineApp, ABadScriptIsRefusedWithStatusTwoBeforeAnythingStarts) {
+    bool started = false;
+    EngineAppDef def;
+    def.setup = [&](EngineApp&) { started = true; };
+    EngineApp app(def);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(Headless("frames 2; tap 1 2; hodl 1 2 3; quit")), 2);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(started);
+    EXPECT_NE(error.find("--auto: step 3 \"hodl 1 2 3\": unknown op \"hodl\" (did you mean \"hold\"?)"),
+              std::string::npos)
+        << error;
+
+    EngineOptions missing;
+    missing.headless = true;
+    missing.scriptFile = "/nonexistent/steps.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.Run(missing), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the script /nonexistent/steps.txt"),
+              std::string::npos);
+    EXPECT_FALSE(started);
+}
+
+TEST(EngineApp, StepsRegisteredBeforeTheCheckPassItAndRunBetweenFrames) {
+    std::vector<int64_t> ranAt;
+    EngineAppDef def;
+    def.registerSteps = [&ranAt] {
+        AutomationSteps::StepDef mark;
+        mark.name = "mark";
+        mark.handler = [&ranAt](World&, const nlohmann::json&) {
+            ranAt.push_back(Time::FrameCount());
+            return nlohmann::json::object();
+        };
+        AutomationSteps::Register(std::move(mark));
+    };
+    EngineApp app(def);
+    EXPECT_EQ(app.Run(Headless("frames 2; mark; frames 3; mark; quit")), 0);
+    EXPECT_EQ(ranAt, (std::vector<int64_t>{2, 5}));
+    AutomationSteps::ResetForTests();
 }
 
 TEST(EngineApp, FramesFlagStopsAfterThatManyFramesWithTheQuitNotifications) {

@@ -12,6 +12,7 @@
 #include "engine/http/HttpClient.h"
 #include "game/core/GameClock.h"
 #include "game/localserver/NetTimeUtil.h"
+#include "game/localserver/RealtimeClock.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "engine/settings/Settings.h"
@@ -197,6 +198,35 @@ TEST_F(NetTimeTest, InitServerFetchesAndMakesTheLoginCopyTheGameServerClock) {
     CashServerHelper::Login(nullptr);
     EXPECT_EQ(ServerTimeUtil::Now(), DateTime(2026, 12, 1, 8, 0, 0));
     EXPECT_EQ(GameClock::ServerNowTicks(), ServerTimeUtil::Now().Ticks());
+}
+
+}  // namespace
+}  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+TEST_F(NetTimeTest, InAutomationBothServerCopiesCountTheScriptedClockAndItsJumps) {
+    ShadowServer::RealtimeClock::ResetForTests();  // the clock a real run counts on
+    double frames = 0.0;
+    GameClock::UseScriptedClock(GameClock::FromCivil(2026, 3, 1, 9, 59, 50), [&frames] { return frames; });
+    Fetch({});  // no sites: the (scripted) device clock, at once
+    ASSERT_EQ(finished, 1);
+    const DateTime taken = NetTimeUtil::Now();
+    ServerTimeUtil::SetNetTime(taken.ToUnixSeconds(), 0);  // the login's hand-over
+    ServerTimeUtil::InstallAsServerTimeSource();
+
+    frames = 20.0;
+    const int64_t tenOhTen = GameClock::FromCivil(2026, 3, 1, 10, 0, 10);
+    EXPECT_EQ(GameClock::NowTicks(), tenOhTen);
+    EXPECT_EQ(NetTimeUtil::Now().Ticks(), tenOhTen);
+    EXPECT_EQ(GameClock::ServerNowTicks(), tenOhTen);
+
+    ASSERT_TRUE(GameClock::JumpScripted(4320.0));
+    const int64_t jumped = GameClock::FromCivil(2026, 3, 1, 11, 12, 10);
+    EXPECT_EQ(GameClock::NowTicks(), jumped);
+    EXPECT_EQ(NetTimeUtil::Now().Ticks(), jumped);
+    EXPECT_EQ(GameClock::ServerNowTicks(), jumped);
 }
 
 }  // namespace

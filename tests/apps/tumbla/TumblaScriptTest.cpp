@@ -1,0 +1,198 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+
+    // The "state" of every dump step, in order.
+    std::vector<nlohmann::json> Dumps() const {
+        std::vector<nlohmann::json> dumps;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object() && j.value("op", "") == "dump") dumps.push_back(j["state"]);
+        }
+        return dumps;
+    }
+    // The result line of every step that failed.
+    std::vector<std::string> Failures() const {
+        std::vector<std::string> failed;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object() && !j.value("ok", true)) failed.push_back(line);
+        }
+        return failed;
+    }
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The game, headless, on `dataDir`, with its output in files beside it.
+GameRun RunGame(const fs::path& dataDir, std::vector<std::string> args) {
+    args.insert(args.begin(), {TUMBLA_EXE, "--headless"});
+    const std::string outPath = dataDir.string() + ".out", errPath = dataDir.string() + ".err";
+    const std::string dataEnv = "TUMBLA_DATA_DIR=" + dataDir.string() + "/";
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Built before the fork: the child only makes async-signal-safe calls.
+    std::vector<std::string> env{dataEnv};
+    for (char** e = environ; *e; ++e) {
+        if (std::string_view(*e).substr(0, 16) != "TUMBLA_DATA_DIR=") env.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    GameRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadAll(outPath);
+    run.err = ReadAll(errPath);
+    return run;
+}
+
+// Name -> (bytes, modification time) of every file under `dir`.
+std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot(const fs::path& dir) {
+    std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), dir).string()] = {ReadAll(entry.path()),
+                                                               entry.last_write_time()};
+    }
+    return files;
+}
+
+class TumblaScript : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path Data() const { return dir.Path() / "data"; }
+};
+
+TEST_F(TumblaScript, AMisspeltStepIsRefusedBeforeTheFirstFrameAndTheSaveIsUntouched) {
+    GameRun first = RunGame(Data(), {"--auto", "wait 1; quit"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(fs::exists(Data() / "config"));
+    const auto before = Snapshot(Data());
+
+    GameRun bad = RunGame(Data(), {"--auto", "wait 1; hodl 270 600 1; quit"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("step 2"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("hodl"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("did you mean \"hold\""), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "") << "no step may run";
+    EXPECT_EQ(Snapshot(Data()), before);
+
+    // A script file names the line; the bad values of a game step are caught as well.
+    const fs::path script = dir.Path() / "bad.txt";
+    std::ofstream(script) << "# comment\nwait 1\n\nset tokens lots\nquit\n";
+    GameRun badFile = RunGame(Data(), {"--script", script.string()});
+    EXPECT_EQ(badFile.status, 2);
+    EXPECT_NE(badFile.err.find("step 2 (line 4)"), std::string::npos) << badFile.err;
+    EXPECT_NE(badFile.err.find("tokens needs a whole number"), std::string::npos) << badFile.err;
+    EXPECT_EQ(Snapshot(Data()), before);
+}
+
+TEST_F(TumblaScript, TheTenOClockGrantIsPaidOnTheScriptedClock) {
+    // At 09:59:50 the login's first check hands out today's grants; the script
+    // spends them, and the check after 10:00 (checks run every 30 s) refills them.
+    GameRun run =
+        RunGame(Data(), {"--auto",
+                         "clock 2026-03-01T09:59:50; frames 10; set freeTools 0; set videoTokens 0; dump;"
+                         "wait 20; dump; wait 15; dump; quit"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    std::vector<nlohmann::json> dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 3u) << run.out;
+    const nlohmann::json& spent = dumps[0]["player"];
+    EXPECT_EQ(spent["phase"], "Ready");
+    EXPECT_EQ(spent["freeTools"]["wall"], 0);
+    EXPECT_EQ(spent["videoTokens"], 0);
+    EXPECT_EQ(spent["clock"].get<std::string>().substr(0, 16), "2026-03-01 09:59");
+    EXPECT_EQ(spent["serverTime"], spent["clock"]) << "the server counts on the device's base";
+
+    const nlohmann::json& before = dumps[1]["player"];
+    EXPECT_EQ(before["clock"].get<std::string>().substr(0, 17), "2026-03-01 10:00:");
+    EXPECT_EQ(before["freeTools"]["wall"], 0) << "no check has run since 10:00";
+
+    const nlohmann::json& paid = dumps[2]["player"];
+    EXPECT_EQ(paid["freeTools"], (nlohmann::json{{"wall", 1}, {"shake", 1}, {"noBaffle", 1}}));
+    EXPECT_EQ(paid["videoTokens"], 10);
+    EXPECT_EQ(paid["serverTime"], paid["clock"]);
+}
+
+TEST_F(TumblaScript, NoGrantWithoutACheckTimePassing) {
+    GameRun run = RunGame(Data(), {"--auto",
+                                   "clock 2026-03-01T10:30:00; frames 10; set freeTools 0; set videoTokens 0;"
+                                   "wait 65; dump; quit"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    std::vector<nlohmann::json> dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 1u) << run.out;
+    EXPECT_EQ(dumps[0]["player"]["freeTools"]["wall"], 0);
+    EXPECT_EQ(dumps[0]["player"]["videoTokens"], 0);
+}
+
+TEST_F(TumblaScript, ClockJumpsAndBalanceSetsReachBothSides) {
+    GameRun run =
+        RunGame(Data(), {"--auto",
+                         "clock 2026-03-01T08:00:00; frames 10; set tokens 1000000; set dollars 12.5;"
+                         "set cards 3; set energy 0; set spins 2; dump; clock +4320; dump;"
+                         "clock 2026-03-01T08:00:00; quit"});
+    // The last clock step goes back in time and fails; everything before it ran.
+    ASSERT_EQ(run.status, 1) << run.err << run.out;
+    std::vector<std::string> failures = run.Failures();
+    ASSERT_EQ(failures.size(), 1u) << run.out;
+    EXPECT_NE(failures[0].find("only moves forward"), std::string::npos) << failures[0];
+
+    std::vector<nlohmann::json> dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 2u) << run.out;
+    const nlohmann::json& set = dumps[0]["player"];
+    EXPECT_EQ(set["tokens"], 1000000);
+    EXPECT_EQ(set["serverTokens"], 1000000) << "the local server's store agrees";
+    EXPECT_DOUBLE_EQ(set["dollars"].get<double>(), 12.5);
+    EXPECT_EQ(set["cards"], 3);
+    EXPECT_EQ(set["energy"], 0);
+    EXPECT_EQ(set["spins"], 2);
+    EXPECT_EQ(set["clock"], "2026-03-01 08:00:00");  // ten frames are a sixth of a second
+
+    const nlohmann::json& jumped = dumps[1]["player"];
+    EXPECT_EQ(jumped["clock"], "2026-03-01 09:12:00");
+    EXPECT_EQ(jumped["serverTime"], "2026-03-01 09:12:00");
+}
+
+}  // namespace
+}  // namespace tumbla
