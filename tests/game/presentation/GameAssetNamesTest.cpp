@@ -79,7 +79,7 @@ TEST(GameAssetNames, EverySpriteTheGameNamesResolvesAndIsVisible) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 59u) << "the lists above shrank";
+    EXPECT_EQ(count, 60u) << "the lists above shrank";
 }
 
 TEST(GameAssetNames, EverySoundTheGameNamesResolvesToAClip) {
