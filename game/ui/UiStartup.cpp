@@ -3,8 +3,10 @@
 #include "engine/app/AutomationDriver.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "services/sdk/DeviceInfoService.h"
 #include "game/board/BoardHooks.h"
 #include "game/foundation/Log.h"
+#include "game/foundation/UtilApp.h"
 #include "game/foundation/UtilUi.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
@@ -47,6 +49,9 @@ PanelManager* UiStartup::Install(World& world) {
         if (PanelManager* m = PanelManager::Instance()) m->Show(name);
     };
     BoardHooks::Install(std::move(board));
+    // A desktop has nothing to buzz: the request is a log line.
+    Util::SetVibration([] { return UserData::VibrateFlag() == 0; }, [] { Log::V(kTag, "vibrate"); });
+    Util::SetNetworkStateSource([] { return static_cast<int32_t>(DeviceInfoService::GetNetworkState()); });
     AutomationDriver::AddDumpProvider("ui", [](World&) { return DumpUi(PanelManager::Instance()); });
     return panels;
 }
@@ -54,6 +59,7 @@ PanelManager* UiStartup::Install(World& world) {
 void UiStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ui");
     Util::SetToastHandler({});
+    Util::ResetAppForTests();
     PanelTemplates::ResetForTests();
 }
 
