@@ -216,7 +216,6 @@ TEST_F(PanelManagerTest, AShowDuringTheCloseKeepsThePanel) {
 
 TEST_F(PanelManagerTest, APanelWithoutATemplateIsReportedOnceAndNothingOpens) {
     logs.Expect("no template for panel UINoSuchPanel");
-    const size_t before = world.ObjectCount();
     EXPECT_FALSE(panels->Show("UINoSuchPanel"));
     EXPECT_TRUE(panels->Records().empty());
     EXPECT_FALSE(Mask().ActiveSelf());
@@ -226,7 +225,6 @@ TEST_F(PanelManagerTest, APanelWithoutATemplateIsReportedOnceAndNothingOpens) {
     EXPECT_EQ(errors, 1);
     Wait(0.1);
     EXPECT_TRUE(panels->Show(kA)) << "the game goes on";
-    (void)before;
 }
 
 TEST_F(PanelManagerTest, NoBlockUICountsOnlyTheAllowList) {
@@ -246,6 +244,40 @@ TEST_F(PanelManagerTest, HandlesGoStaleOnceThePanelIsDestroyed) {
     const ObjectHandle again = panels->Show(kA);
     EXPECT_TRUE(again);
     EXPECT_NE(again, a) << "each show after a close is a fresh panel";
+}
+
+}  // namespace
+}  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+// Records where the main screen's top bar was sent.
+class FakeMainPanel : public Component, public IMainPanelBar {
+public:
+    std::vector<std::pair<std::string, int32_t>> moves;
+    void SetBar(GameObject& panel, int32_t style) override { moves.emplace_back(panel.name, style); }
+};
+
+TEST_F(PanelManagerTest, TheTopBarFollowsBarPanelsAndComesHomeWhenTheyClose) {
+    GameObject& mainObject = world.CreateObject("UIMainPanel");
+    FakeMainPanel& main = mainObject.AddComponent<FakeMainPanel>();
+    panels->SetMainPanel(&main);
+    panels->Show(UI::UIMAPPANEL);
+    panels->Show(UI::UIDAILYPANEL);
+    panels->Show(kA);
+    using Moves = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(main.moves, (Moves{{"UIMapPanel", 2}, {"UIDailyPanel", 1}})) << "only bar panels take the bar";
+    main.moves.clear();
+    panels->Close(UI::UIDAILYPANEL);
+    Wait(0.4);
+    EXPECT_EQ(main.moves, (Moves{{"UIMapPanel", 2}})) << "back to the newest bar panel left";
+    main.moves.clear();
+    panels->Close(kA);
+    panels->Close(UI::UIMAPPANEL);
+    Wait(0.4);
+    ASSERT_FALSE(main.moves.empty());
+    EXPECT_EQ(main.moves.back(), (std::pair<std::string, int32_t>{"UIMainPanel", 1})) << "home when none is left";
 }
 
 }  // namespace
