@@ -154,8 +154,8 @@ void TNGameSystem::TapHandling() {
     time = now;
     if (!Hook(hooks.isFreeTimeRunning) && UserData::PhysicalCount() == 0) {
         const bool video = UserData::GetTokenByVideoCount() > 0;
-        const char* panel = Hook(hooks.shouldShowOfferwall) ? (video ? "UIFreePhysicalPanel" : "UICountOfferwallPanel")
-                                                            : (video ? "UIPhysicalPanel" : "UICountPanel");
+        const char* panel = Hook(hooks.shouldShowOfferwall) ? (video ? UI::UIFREEPHYSICALPANEL : UI::UI_COUNT_OFFERWALL_PANEL)
+                                                            : (video ? UI::UI_PHYSICAL_PANEL : UI::UICOUNTPANEL);
         CallHook(hooks.showPanel, std::string(panel));
         return;
     }

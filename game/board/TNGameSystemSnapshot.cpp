@@ -131,7 +131,7 @@ void TNGameSystem::CheckOfflineReward() {
     hooks.requestOfflineReward([](int32_t offlineTokens) {
         if (offlineTokens <= 0) return;
         UserData::OfflineToken = offlineTokens;
-        CallHook(BoardHooks::Current().showPanel, std::string("UIOfflinePanel"));
+        CallHook(BoardHooks::Current().showPanel, std::string(UI::UIOFFLINEPANEL));
     });
 }
 

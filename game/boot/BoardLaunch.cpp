@@ -35,6 +35,7 @@
 #include "game/core/TimerManager.h"
 #include "game/state/ConfigSystem.h"
 #include "game/state/TimeDownUitl.h"
+#include "game/ui/UiStartup.h"
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
@@ -244,6 +245,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     sound.AddComponent<BoardSound>();
     world.DontDestroyOnLoad(sound);
     InstallBoardHooks();
+    UiStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -298,6 +300,7 @@ void BoardLaunch::ResetForTests() {
     s.events.reset();
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
+    UiStartup::ResetForTests();
     BoardHooks::ResetForTests();
     GameBoot::ResetForTests();
     // The rest of the process-wide game state, as a new process has it.

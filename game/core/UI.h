@@ -1,7 +1,8 @@
 #pragma once
-// Panel resource names, and the two tables the panel manager reads: panels
-// shown without the dimming mask, and panels that carry the top bar (with its
-// bar style).
+// Panel resource names, the declaration of every panel (default layer,
+// mask, top-bar style, sounds, animation), and the two tables the panel
+// manager reads, both derived from the declarations: panels shown without
+// the dimming mask, and panels that carry the top bar (with its bar style).
 
 #include <cstdint>
 #include <map>
@@ -9,6 +10,25 @@
 #include <vector>
 
 namespace tumbla {
+
+// How a panel's content comes in and goes out.
+enum class PanelAnim {
+    Pop,   // rises from 100 below while fading in; sinks while fading out
+    None,  // shown and removed as is
+};
+
+// One panel of the game. The layer is a default: a layer passed to Show and
+// the panel manager's guide rules win over it.
+struct PanelDef {
+    const char* name = "";
+    int32_t layer = 1;
+    bool masked = true;        // gets the dimming mask under it
+    bool recorded = true;      // kept in the show order (the main screen is not)
+    int32_t barStyle = 0;      // carries the main screen's top bar with this style; 0 = no bar
+    const char* openSound = "sounds/uiopen";  // "" = silent
+    const char* closeSound = "sounds/uiclose";
+    PanelAnim anim = PanelAnim::Pop;
+};
 
 struct UI {
     static constexpr const char* UILOGINPANEL = "UILoginPanel";
@@ -75,6 +95,11 @@ struct UI {
     static constexpr const char* UI_COUNT_OFFERWALL_PANEL = "UICountOfferwallPanel";
     static constexpr const char* UI_FREETIME_PANEL = "UIFreeTimePanel";
     static constexpr const char* UI_FLY_BUFF_PANEL = "UIFlyBuffPanel";
+
+    // Every panel of the game, in the order of the constants above.
+    static const std::vector<PanelDef>& Panels();
+    // The declaration of `name`, or nullptr for a name that is not a panel.
+    static const PanelDef* Find(const std::string& name);
 
     static const std::vector<std::string> NOMASK;
     static const std::map<std::string, int32_t> dicBar;

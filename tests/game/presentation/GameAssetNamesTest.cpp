@@ -26,7 +26,8 @@ std::vector<AtlasNames> GameSprites() {
         {"SpriteAtlas/UIAtlas", {"btn_red_162", "btn_grey_162",  "btn_red_84", "btn_grey_84",  "btn_red_134",
                                  "frm26",       "frm34",         "frm17",      "panel_bg",     "panel_title",
                                  "white",       "icn_token",     "icn_dollar", "icn_giftcard", "icn_energy",
-                                 "btn_close",   "icn_hourglass", "icn_wall",   "icn_shake",    "icn_baffle"}},
+                                 "btn_close",   "icn_hourglass", "icn_wall",   "icn_shake",    "icn_baffle",
+                                 "icn_finger"}},
         {"SpriteAtlas/CollectionsAtlas", {}},
         {"SpriteAtlas/click_fx", {}},
         {"gb/SpriteAtlas/LocalAtlas", {"icn_cash", "icn_cash_big", "cash_banner"}},
@@ -78,7 +79,7 @@ TEST(GameAssetNames, EverySpriteTheGameNamesResolvesAndIsVisible) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 59u) << "the lists above shrank";
+    EXPECT_EQ(count, 60u) << "the lists above shrank";
 }
 
 TEST(GameAssetNames, EverySoundTheGameNamesResolvesToAClip) {

@@ -1,0 +1,66 @@
+#include "game/ui/UiStartup.h"
+
+#include "engine/app/AutomationDriver.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "services/sdk/DeviceInfoService.h"
+#include "game/board/BoardHooks.h"
+#include "game/foundation/Log.h"
+#include "game/foundation/UtilApp.h"
+#include "game/foundation/UtilUi.h"
+#include "game/state/UserData.h"
+#include "game/ui/PanelManager.h"
+#include "game/ui/PanelTemplates.h"
+#include "game/ui/UIPlaceholderPanel.h"
+#include "game/ui/UiDump.h"
+#include "game/ui/UiPanelRegistry.h"
+
+namespace tumbla {
+
+namespace {
+constexpr const char* kTag = "UiStartup";
+}  // namespace
+
+PanelManager* UiStartup::Install(World& world) {
+    if (PanelManager* live = PanelManager::Instance()) return live;
+    RegisterUiPanels();
+    GameObject* root = world.Instantiate(PanelTemplates::Load(kRootTemplate));
+    if (!root) {
+        Log::E(kTag, "no UI root ({0}): panels stay closed", kRootTemplate);
+        return nullptr;
+    }
+    root->name = PanelManager::kRootName;
+    world.DontDestroyOnLoad(*root);
+    PanelManager* panels = root->GetComponent<PanelManager>();
+    if (!panels) {
+        Log::E(kTag, "the UI root has no PanelManager");
+        return nullptr;
+    }
+    panels->SetPlaceholderTemplate(UIPlaceholderPanel::kTemplate);
+
+    Util::SetToastHandler([](const std::string& text, int style) {
+        if (PanelManager* m = PanelManager::Instance()) m->ShowContent(text, style);
+    });
+    UserDataHooks state = UserData::Hooks();
+    state.showToast = [](const std::string& text, int32_t style) { Util::ShowContent(text, style); };
+    UserData::SetHooks(std::move(state));
+    BoardHooks board = BoardHooks::Current();
+    board.showPanel = [](const std::string& name) {
+        if (PanelManager* m = PanelManager::Instance()) m->Show(name);
+    };
+    BoardHooks::Install(std::move(board));
+    // A desktop has nothing to buzz: the request is a log line.
+    Util::SetVibration([] { return UserData::VibrateFlag() == 0; }, [] { Log::V(kTag, "vibrate"); });
+    Util::SetNetworkStateSource([] { return static_cast<int32_t>(DeviceInfoService::GetNetworkState()); });
+    AutomationDriver::AddDumpProvider("ui", [](World&) { return DumpUi(PanelManager::Instance()); });
+    return panels;
+}
+
+void UiStartup::ResetForTests() {
+    AutomationDriver::RemoveDumpProvider("ui");
+    Util::SetToastHandler({});
+    Util::ResetAppForTests();
+    PanelTemplates::ResetForTests();
+}
+
+}  // namespace tumbla
