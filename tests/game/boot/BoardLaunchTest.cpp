@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/http/HttpClient.h"
 #include "engine/settings/Settings.h"
+#include "game/board/BoardDoors.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/presentation/BoardDebugOverlay.h"
 #include "game/state/UserData.h"
@@ -70,6 +71,33 @@ TEST_F(BoardLaunchTest, LogsInAddsTheOverlayAndReportsAMissingScene) {
     host->Step();
     EXPECT_NE(overlay->GetComponent<BoardDebugOverlay>()->Text().find("Energy 40/40"), std::string::npos);
     EXPECT_NE(world.Find(BoardLaunch::kServerHookObject), nullptr);
+}
+
+TEST_F(BoardLaunchTest, EachPartInstallsOnlyItsOwnBoardDoor) {
+    // A door some other part installed before the launch survives it.
+    struct Cycle : BoardCycleDoor {
+        bool IsNight() override { return true; }
+    };
+    BoardCycleDoor::Install(std::make_unique<Cycle>());
+    log.Expect("NoSuchScene");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(BoardCycleDoor::Get().IsNight());
+    EXPECT_NE(BoardSoundDoor::Installed(), nullptr) << "the interim sound player";
+    EXPECT_NE(BoardPanelsDoor::Installed(), nullptr) << "the interim panel notices";
+    EXPECT_EQ(BoardBonusDoor::Installed(), nullptr);
+    EXPECT_EQ(BoardBoostsDoor::Installed(), nullptr);
+    // The server door moves the local server's own count.
+    ASSERT_NE(BoardServerDoor::Installed(), nullptr);
+    ShadowServerData::SetAmazonCardInScene(3);
+    BoardServerDoor::Get().AddAmazonCardInScene(-1);
+    EXPECT_EQ(ShadowServerData::AmazonCardInScene(), 2);
+    // A panel request is a notice on the debug overlay until panels exist.
+    BoardPanelsDoor::Get().ShowPanel("UIOfflinePanel");
+    host->Step();
+    GameObject* overlay = host->GetWorld().Find(BoardDebugOverlay::kObjectName);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_NE(overlay->GetComponent<BoardDebugOverlay>()->Text().find("UIOfflinePanel"), std::string::npos);
 }
 
 TEST_F(BoardLaunchTest, QuitWritesTheServerFileThroughTheHookObject) {
