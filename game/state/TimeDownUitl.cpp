@@ -98,9 +98,8 @@ void TimeDownUitl::VideoCheck() {
         const int32_t allowance = std::clamp(UserData::GetTokenByVideoCount() + 10 * b, 0, 30);
         UserData::SetGetTokenByVideoCount(allowance);
         UserData::ServerMirror().SetGetTokenByVideoCount(allowance);
-        if (UserData::CounterInfo()->launchTimes > 1 && UserData::Hooks().showToast) {
-            UserData::Hooks().showToast("New tokens has arrived, come on try your luck.", 1);
-        }
+        if (UserData::CounterInfo()->launchTimes > 1)
+            UserDataDoor::Get().ShowToast("New tokens has arrived, come on try your luck.", 1);
     }
     UserData::SetGetTokenByVideoTime(c.now);
 }

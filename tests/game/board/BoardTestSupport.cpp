@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -228,9 +229,12 @@ void BoardTest::InstallDoors() {
     BoardSoundDoor::Install(std::make_unique<Sound>(hooks));
     BoardDeviceDoor::Install(std::make_unique<Device>(hooks));
     BoardServerDoor::Install(std::make_unique<Server>(hooks, knobs));
-    UserDataHooks u;
-    u.isFreeTimeRunning = [this] { return knobs.freeTime; };
-    UserData::SetHooks(std::move(u));
+    struct FreeTime : UserDataDoor {
+        HookState& knobs;
+        explicit FreeTime(HookState& k) : knobs(k) {}
+        bool IsFreeTimeRunning() override { return knobs.freeTime; }
+    };
+    UserDataDoor::Install(std::make_unique<FreeTime>(knobs));
 }
 
 ItemCreatArea& BoardTest::MakeFactory() {

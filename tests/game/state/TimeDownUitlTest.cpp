@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "StateTestSupport.h"
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
@@ -80,10 +82,15 @@ TEST_F(TimeDownUitlTest, VideoAllowanceGrowsTenPerPassedCheckTimeUpToThirty) {
 
 TEST_F(TimeDownUitlTest, TheToastShowsOnlyAfterTheFirstLaunch) {
     int toasts = 0;
-    UserData::SetHooks(UserDataHooks{nullptr, nullptr, [&](const std::string&, int32_t style) {
-                                         ++toasts;
-                                         EXPECT_EQ(style, 1);
-                                     }});
+    struct Toasts : UserDataDoor {
+        int* shown;
+        explicit Toasts(int* n) : shown(n) {}
+        void ShowToast(const std::string&, int32_t style) override {
+            ++*shown;
+            EXPECT_EQ(style, 1);
+        }
+    };
+    UserDataDoor::Install(std::make_unique<Toasts>(&toasts));
     UserData::SetGetTokenByVideoTime(Day(23, 9));
     UserData::CounterInfo()->launchTimes = 1;
     StartAt(Day(23, 10, 30));

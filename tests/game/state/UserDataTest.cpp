@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "StateTestSupport.h"
 #include "game/core/EventCenter.h"
@@ -151,7 +152,10 @@ TEST_F(UserDataTest, PhysicalConsumeDrawsTiersInProportionToTheirSlots) {
 }
 
 TEST_F(UserDataTest, PhysicalConsumeIsFreeWhileTheRouletteFreeTimeRuns) {
-    UserData::SetHooks(UserDataHooks{[] { return true; }, nullptr, nullptr});
+    struct FreeTime : UserDataDoor {
+        bool IsFreeTimeRunning() override { return true; }
+    };
+    UserDataDoor::Install(std::make_unique<FreeTime>());
     UserData::PhysicalResetAll({{1, 2}});
     EXPECT_EQ(UserData::PhysicalConsume(), 0);
     EXPECT_EQ(UserData::PhysicalCount(), 2);
@@ -230,8 +234,12 @@ TEST_F(UserDataTest, AddSavedCoinNumKeepsTheJarWithinZeroToSix) {
         {6, -2, 4, true, false}, {5, 3, 6, true, true}, {0, -1, 0, true, false}, {2, 0, 2, true, false},
     };
     int sounds = 0;
-    UserData::SetHooks(
-        UserDataHooks{nullptr, [&](const std::string& p) { sounds += p == "sounds/gain"; }, nullptr});
+    struct Sound : UserDataDoor {
+        int* gains;
+        explicit Sound(int* n) : gains(n) {}
+        void PlaySound(const std::string& p) override { *gains += p == "sounds/gain"; }
+    };
+    UserDataDoor::Install(std::make_unique<Sound>(&sounds));
     int& events = Count(EventID::ON_SAVEDCOIN);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " + " << c.add);
