@@ -316,10 +316,9 @@ TEST_F(BoardEffectsTest, AShowerRainsItsItemsInShrinkingRowsAfterTwoSeconds) {
     fall.AddComponent<WaterFall>();
     Step();
     std::vector<int32_t> left;
-    EventCenter::AddListener(EventID::ON_ADD_SLOTS_REWARD_NUM,
-                             NotificationDelegate::Make(this, "left", [&](const EventPayload& p) {
-                                 left.push_back(std::any_cast<SlotsLeftCoinNum>(p).num);
-                             }));
+    const EventSubscription lefts = EventCenter::Subscribe(EventID::ON_ADD_SLOTS_REWARD_NUM, [&](const EventPayload& p) {
+        left.push_back(std::any_cast<SlotsLeftCoinNum>(p).num);
+    });
     int done = 0;
     const int before = CountOnBoard(COIN0);
     WaterFall::DoFall(0, 5, nullptr, [&] { ++done; });

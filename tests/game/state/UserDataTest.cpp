@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "StateTestSupport.h"
 #include "game/core/EventCenter.h"
@@ -21,11 +22,11 @@ protected:
     // Counts dispatches of `id` from now on.
     int& Count(int32_t id) {
         int& n = counts[id];
-        EventCenter::AddListener(
-            id, NotificationDelegate::Make(this, std::to_string(id), [&n](const EventPayload&) { ++n; }));
+        subscriptions.push_back(EventCenter::Subscribe(id, [&n](const EventPayload&) { ++n; }));
         return n;
     }
     std::map<int32_t, int> counts;
+    std::vector<EventSubscription> subscriptions;
 };
 
 struct FakeQueueServer : IRewardQueueSource {
