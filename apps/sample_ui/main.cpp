@@ -154,7 +154,10 @@ int main(int argc, char** argv) {
     def.title = "Tumbla UI sample";
     def.setup = [&](EngineApp& app) {
         RegisterUiComponents();
-        UiSound::SetPlayer([](const std::string& name) { std::printf("sound %s\n", name.c_str()); });
+        struct PrintedUiSound : UiSound {
+            void PlayEffect(const std::string& name) override { std::printf("sound %s\n", name.c_str()); }
+        };
+        UiSound::Install(std::make_unique<PrintedUiSound>());
         World& world = app.GetWorld();
         screen = std::make_unique<sample::SampleUiScreen>(world);
         // The UI joins the engine's frame: pointer routing as a frame poller,

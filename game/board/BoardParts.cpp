@@ -12,7 +12,7 @@
 #include "engine/graphics/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/BoardVisuals.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropType.h"
@@ -22,8 +22,7 @@
 namespace tumbla {
 
 void Pin::OnCollisionEnter(ObjectHandle, const CollisionInfo&) {
-    BoardHooks& hooks = BoardHooks::Current();
-    const bool night = hooks.isNight && hooks.isNight();
+    const bool night = BoardCycleDoor::Get().IsNight();
     board_visuals::PlayEffect(fmt::format(fmt::runtime(night ? "sounds/nightpin{}" : "sounds/daypin{}"), curAudioIdx));
     if (night) {
         if (Transform* c = OwnerTransform().GetChild(1))
@@ -38,8 +37,7 @@ void DestoryWall::OnCollisionEnter(ObjectHandle other, const CollisionInfo&) {
     auto* w = item->GetComponent<DropWiget>();
     if (!w) return;
     if (w->dropType == AmozonCard) {
-        BoardHooks& hooks = BoardHooks::Current();
-        if (hooks.addAmazonCardInScene) hooks.addAmazonCardInScene(-1);
+        BoardServerDoor::Get().AddAmazonCardInScene(-1);
     }
     CheckWall::RemoveItem(*item);
 }

@@ -2,7 +2,7 @@
 
 #include "engine/graphics/GraphicsAssets.h"
 #include "engine/graphics/SpriteRenderer.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 
 namespace tumbla::board_visuals {
 
@@ -12,8 +12,7 @@ void SetSprite(SpriteRenderer* renderer, const std::string& atlas, const std::st
 }
 
 void PlayEffect(const std::string& path) {
-    BoardHooks& hooks = BoardHooks::Current();
-    if (hooks.playEffect) hooks.playEffect(path);
+    BoardSoundDoor::Get().PlayEffect(path);
 }
 
 }  // namespace tumbla::board_visuals

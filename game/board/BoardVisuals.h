@@ -1,6 +1,6 @@
 #pragma once
 // Small presentation helpers of the board: atlas sprites on sprite
-// renderers, particles, and the sounds played through the board hooks.
+// renderers, particles, and the sounds played through the board's sound door.
 
 #include <string>
 

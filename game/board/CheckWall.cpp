@@ -8,7 +8,7 @@
 #include "engine/graphics/SpriteRenderer.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/BoardVisuals.h"
 #include "game/board/DropType.h"
 #include "game/board/DropWiget.h"
@@ -177,8 +177,7 @@ void CheckWall::OnCollisionEnter(ObjectHandle other, const CollisionInfo&) {
     if (curWallType == GetScore) {
         w->GetScore();
     } else if (curWallType == CollectCar) {
-        BoardHooks& hooks = BoardHooks::Current();
-        if (hooks.onCollected) hooks.onCollected();
+        BoardCycleDoor::Get().OnCollected();
     }
 }
 

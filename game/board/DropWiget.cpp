@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/DropType.h"
 #include "game/board/FieldUtil.h"
 #include "game/board/TNGameSystem.h"
@@ -38,9 +38,8 @@ void DropWiget::OnShake(const EventPayload&) {
 }
 
 void DropWiget::GetScore() {
-    BoardHooks& hooks = BoardHooks::Current();
-    if (hooks.showFlyIn) hooks.showFlyIn(Owner());
-    if (hooks.vibrate && UserData::VibrateFlag() != 0) hooks.vibrate();
+    BoardPanelsDoor::Get().ShowFlyIn(Owner());
+    if (UserData::VibrateFlag() != 0) BoardSoundDoor::Get().Vibrate();
     if (DropTypeExtension::IsToken(dropType)) {
         UserData::AddToken(score);
     } else if (DropTypeExtension::IsCoin(dropType)) {
@@ -49,7 +48,7 @@ void DropWiget::GetScore() {
         UserData::AddFruit(dropType - Fruit0);
     } else if (dropType == AmozonCard) {
         UserData::AddAmazonCard(1);
-        if (hooks.addAmazonCardInScene) hooks.addAmazonCardInScene(-1);
+        BoardServerDoor::Get().AddAmazonCardInScene(-1);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/framework/ObjectPoolManager.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/DropWiget.h"
 #include "game/board/FieldUtil.h"
 #include "game/core/TimerManager.h"
@@ -81,8 +81,7 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
         TimerManager::Start(
             key,
             [variant] {
-                BoardHooks& hooks = BoardHooks::Current();
-                if (hooks.playEffect) hooks.playEffect(fmt::format("sounds/drop{}", variant));
+                BoardSoundDoor::Get().PlayEffect(fmt::format("sounds/drop{}", variant));
             },
             kDropSoundDelay, 0.0f, 1);
     }

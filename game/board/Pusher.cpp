@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/FieldUtil.h"
 #include "game/core/EventID.h"
 #include "game/core/GameSound.h"
@@ -83,8 +83,7 @@ void Pusher::OnPushAll(const EventPayload& payload) {
         "delayPushAll",
         [this] {
             _pushAllPending = false;
-            BoardHooks& hooks = BoardHooks::Current();
-            if (hooks.playEffect) hooks.playEffect(GameSound::PUSH1);
+            BoardSoundDoor::Get().PlayEffect(GameSound::PUSH1);
             _timeDelta = 0.0f;
             _isNormal = false;
         },

@@ -21,7 +21,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Selectable.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/BoardParts.h"
 #include "game/board/BoardVisuals.h"
 #include "game/board/CheckWall.h"
@@ -90,9 +90,8 @@ std::vector<CheckWall*> TNGameSystem::Collectors() const {
 }
 
 void TNGameSystem::Start() {
-    BoardHooks& startHooks = BoardHooks::Current();
-    CallHook(startHooks.startBoardMusic);
-    CallHook(startHooks.startLocalNotifications);
+    BoardSoundDoor::Get().StartBoardMusic();
+    BoardDeviceDoor::Get().StartLocalNotifications();
     if (GameObject* p = savedSpwanPoint.Get()) savedSpwanPosVec = p->transform.Position();
     SavedCoin_Changed({});
     if (PlayerPrefs::GetInt("isFirstSetup", 0) != 0) {
@@ -103,7 +102,7 @@ void TNGameSystem::Start() {
                 tower->transform.SetPosition(kFirstTowerPos);
         }
         PlayerPrefs::SetInt("isFirstSetup", 1);
-        CallHook(BoardHooks::Current().changeSceneState, kSceneStateDay, 0, false);
+        BoardCycleDoor::Get().ChangeSceneState(kSceneStateDay, 0, false);
         // The collectors still show "not chosen": give them their first tiers.
         if (SceneData::Load().rewardTypes[0] == -1) {
             int i = 0;
@@ -122,17 +121,17 @@ void TNGameSystem::Start() {
             if (TNGameSystem::Instance) TNGameSystem::Instance->OnLuckyEnergyClick();
         });
     }
-    CallHook(BoardHooks::Current().initLuckyEnergyTimer);
+    BoardCycleDoor::Get().InitLuckyEnergyTimer();
     LuckyEnergyChanged({});
 }
 
 std::string TNGameSystem::LuckyEnergyPanelName() {
-    BoardHooks& hooks = BoardHooks::Current();
-    const bool full = HookOr(hooks.luckyPower, 0) >= 100 || HookOr(hooks.crazyNightTimes, 0) == 4;
+    BoardCycleDoor& cycle = BoardCycleDoor::Get();
+    const bool full = cycle.LuckyPower() >= 100 || cycle.CrazyNightTimes() == 4;
     return full ? UI::UI_CRAZYNIGHT_PANEL : UI::UI_LUCKYENERGY_PANEL;
 }
 
-void TNGameSystem::OnLuckyEnergyClick() { CallHook(BoardHooks::Current().showPanel, LuckyEnergyPanelName()); }
+void TNGameSystem::OnLuckyEnergyClick() { BoardPanelsDoor::Get().ShowPanel(LuckyEnergyPanelName()); }
 
 // --- drops ------------------------------------------------------------------------
 
@@ -146,17 +145,15 @@ void TNGameSystem::TapHandling() {
     const double now = Time::RealtimeSinceStartup();
     if (time >= 0.0 && now - time < kDropInterval) return;
     if (!Input::GetMouseButton(0)) return;
-    BoardHooks& hooks = BoardHooks::Current();
-    if (hooks.isPointerOverUi) {
-        for (int id = 0; id < 5; ++id)
-            if (hooks.isPointerOverUi(id)) return;
-    }
+    BoardPanelsDoor& panels = BoardPanelsDoor::Get();
+    for (int id = 0; id < 5; ++id)
+        if (panels.IsPointerOverUi(id)) return;
     time = now;
-    if (!Hook(hooks.isFreeTimeRunning) && UserData::PhysicalCount() == 0) {
+    if (!BoardBonusDoor::Get().IsFreeTimeRunning() && UserData::PhysicalCount() == 0) {
         const bool video = UserData::GetTokenByVideoCount() > 0;
-        const char* panel = Hook(hooks.shouldShowOfferwall) ? (video ? UI::UIFREEPHYSICALPANEL : UI::UI_COUNT_OFFERWALL_PANEL)
-                                                            : (video ? UI::UI_PHYSICAL_PANEL : UI::UICOUNTPANEL);
-        CallHook(hooks.showPanel, std::string(panel));
+        const char* panel = panels.ShouldShowOfferwall() ? (video ? UI::UIFREEPHYSICALPANEL : UI::UI_COUNT_OFFERWALL_PANEL)
+                                                         : (video ? UI::UI_PHYSICAL_PANEL : UI::UICOUNTPANEL);
+        panels.ShowPanel(panel);
         return;
     }
     Spwan(Input::MousePosition());
@@ -176,8 +173,7 @@ void TNGameSystem::Spwan(glm::vec2 inputPos) {
     UserData::PhysicalConsume();
     ++dropCount;
     spwanPos = DropPoint(inputPos);
-    BoardHooks& hooks = BoardHooks::Current();
-    const bool coin = Hook(hooks.isBalloonOn) && !Hook(hooks.isServerLimited);
+    const bool coin = BoardBoostsDoor::Get().IsBalloonOn() && !BoardServerDoor::Get().IsServerLimited();
     if (ItemCreatArea::instance)
         ItemCreatArea::instance->Creat(coin ? ItemType::Coin : ItemType::Token, 0, DropSound::Play, spwanPos);
 }
@@ -187,8 +183,8 @@ void TNGameSystem::Spwan(glm::vec2 inputPos) {
 int32_t TNGameSystem::GetNextCoinAvailable() { return UserData::GetNextCoinMul(); }
 
 int32_t TNGameSystem::GetNextTokenAvailable() {
-    BoardHooks& hooks = BoardHooks::Current();
-    if (CoinInSceneListener::instance().isUseCoinMult() || Hook(hooks.isFreeTimeRunning) || Hook(hooks.isBalloonOn))
+    if (CoinInSceneListener::instance().isUseCoinMult() || BoardBonusDoor::Get().IsFreeTimeRunning() ||
+        BoardBoostsDoor::Get().IsBalloonOn())
         return GetNextCoinAvailable();
     return UserData::GetNextTokenMul();
 }
@@ -198,7 +194,7 @@ void TNGameSystem::CheckTumbla(int32_t) {
     if (walls.empty()) return;
     for (CheckWall* w : walls)
         if (!w->isLightOn) return;
-    CallHook(BoardHooks::Current().checkLights);
+    BoardCycleDoor::Get().CheckLights();
 }
 
 void TNGameSystem::RefreshRewardType() {

@@ -2,8 +2,6 @@
 // Small helpers shared by the board controller's source files (drops, snapshot,
 // board effects). Internal to game/board.
 
-#include <functional>
-
 #include "engine/core/GameObject.h"
 
 namespace tumbla::tngs {
@@ -12,8 +10,6 @@ inline constexpr int kFirstTowerIndex = 10;
 inline const glm::vec3 kFirstTowerPos{8.0f, -26.3f, 34.1f};
 inline constexpr int32_t kSceneStateDay = 0;
 inline constexpr int32_t kSceneStateNight = 1;
-
-inline bool Hook(const std::function<bool()>& h) { return h && h(); }
 
 template <class T>
 T* ComponentOf(ObjectHandle h) {

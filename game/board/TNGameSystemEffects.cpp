@@ -21,7 +21,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Selectable.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/BoardParts.h"
 #include "game/board/BoardVisuals.h"
 #include "game/board/CheckWall.h"
@@ -76,8 +76,7 @@ void TNGameSystem::RaiseBaffle(bool isUp) {
     GameObject* b = baffles.Get();
     if (!b) return;
     if (isUp) {
-        BoardHooks& hooks = BoardHooks::Current();
-        if (Hook(hooks.isNoBaffleCounting) || b->ActiveSelf()) return;
+        if (BoardBoostsDoor::Get().IsNoBaffleCounting() || b->ActiveSelf()) return;
         auto counter = UserData::CounterInfo();
         if (!counter || !counter->hasCollectSuccess) return;
         baffleFrom = 0.0f;
@@ -153,11 +152,11 @@ void TNGameSystem::VisibleMoon(bool isVisible) {
     if (!moonSpts.empty())
         if (GameObject* m = moonSpts[0].Get())
             if (Transform* parent = m->transform.Parent()) SetActive(&parent->Owner(), isVisible);
-    CallHook(BoardHooks::Current().carBlinking, isVisible);
+    BoardSoundDoor::Get().CarBlinking(isVisible);
 }
 
 void TNGameSystem::LuckyEnergyChanged(const EventPayload&) {
-    const int32_t p = std::clamp(HookOr(BoardHooks::Current().luckyPower, 0), 0, 100);
+    const int32_t p = std::clamp(BoardCycleDoor::Get().LuckyPower(), 0, 100);
     if (auto* jar = ComponentOf<MeshRenderer>(jar_left))
         jar->material.textureOffset = p == 100 ? glm::vec2(0.0f) : glm::vec2(0.0f, 0.14f - 0.0014f * p);
     SetActive(ChildOf(btnLuckyEnergy, 0), p == 100);
@@ -165,24 +164,24 @@ void TNGameSystem::LuckyEnergyChanged(const EventPayload&) {
 }
 
 void TNGameSystem::StartCrazyNight() {
-    BoardHooks& hooks = BoardHooks::Current();
-    CallHook(hooks.consumeLuckyEnergy);
-    if (HookOr(hooks.sceneStateId, 0) == kSceneStateNight) {
-        CallHook(hooks.addNightTime, kNightSeconds);
+    BoardCycleDoor& cycle = BoardCycleDoor::Get();
+    cycle.ConsumeLuckyEnergy();
+    if (cycle.SceneStateId() == kSceneStateNight) {
+        cycle.AddNightTime(kNightSeconds);
         return;
     }
-    if (Hook(hooks.isRouletteRunning)) {
+    if (BoardBonusDoor::Get().IsRouletteRunning()) {
         waitToNight = true;
         return;
     }
-    CallHook(hooks.addGiveSlotTime);
-    CallHook(hooks.showNightHint, true);
+    BoardBonusDoor::Get().AddGiveSlotTime();
+    cycle.ShowNightHint(true);
     TimerManager::Start(
         "ShowNightHint",
         [] {
-            BoardHooks& h = BoardHooks::Current();
-            CallHook(h.changeSceneState, kSceneStateNight, kNightSeconds, false);
-            CallHook(h.showNightHint, false);
+            BoardCycleDoor& c = BoardCycleDoor::Get();
+            c.ChangeSceneState(kSceneStateNight, kNightSeconds, false);
+            c.ShowNightHint(false);
         },
         2.0f, 0.0f, 1);
 }

@@ -21,7 +21,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Selectable.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/BoardParts.h"
 #include "game/board/BoardVisuals.h"
 #include "game/board/CheckWall.h"
@@ -78,9 +78,8 @@ void TNGameSystem::SaveSceneData() {
         data.wigetDatas.push_back(std::move(d));
     }
     data.gameStage = GameStage;
-    BoardHooks& hooks = BoardHooks::Current();
-    data.sceneState = HookOr(hooks.sceneStateId, 0);
-    data.countTime = HookOr(hooks.hourglassCount, 0);
+    data.sceneState = BoardCycleDoor::Get().SceneStateId();
+    data.countTime = BoardCycleDoor::Get().HourglassCount();
     SceneData::Store(data);
     if (const IoResult saved = UserData::SaveNow(); !saved.ok)
         Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
@@ -114,7 +113,7 @@ void TNGameSystem::RestoreSceneData() {
         walls[i]->SetRewardType(data.rewardTypes[i]);
     }
     GameStage = data.gameStage;
-    CallHook(BoardHooks::Current().changeSceneState, data.sceneState, data.countTime, true);
+    BoardCycleDoor::Get().ChangeSceneState(data.sceneState, data.countTime, true);
     TimerManager::Start(
         "DelayActive",
         [] {
@@ -126,24 +125,22 @@ void TNGameSystem::RestoreSceneData() {
 // --- app lifecycle ----------------------------------------------------------------
 
 void TNGameSystem::CheckOfflineReward() {
-    BoardHooks& hooks = BoardHooks::Current();
-    if (!hooks.requestOfflineReward) return;
-    hooks.requestOfflineReward([](int32_t offlineTokens) {
+    BoardServerDoor::Get().RequestOfflineReward([](int32_t offlineTokens) {
         if (offlineTokens <= 0) return;
         UserData::OfflineToken = offlineTokens;
-        CallHook(BoardHooks::Current().showPanel, std::string(UI::UIOFFLINEPANEL));
+        BoardPanelsDoor::Get().ShowPanel(UI::UIOFFLINEPANEL);
     });
 }
 
 void TNGameSystem::OnApplicationPause(bool paused) {
-    CallHook(BoardHooks::Current().pauseSound, paused);
+    BoardSoundDoor::Get().PauseSound(paused);
     if (paused) {
         SaveSceneData();
         UserData::SaveData();
         leaveTime = GameClock::ServerNowTicks();
         return;
     }
-    TimerManager::Start("DelayAutoScreen", [] { CallHook(BoardHooks::Current().forcePortrait); }, 1.0f, 1.0f, 1);
+    TimerManager::Start("DelayAutoScreen", [] { BoardDeviceDoor::Get().ForcePortrait(); }, 1.0f, 1.0f, 1);
     if (UserData::CurGuideID() > 0 && leaveTime != 0 &&
         GameClock::ServerNowTicks() - leaveTime > kOfflineRewardSeconds * GameClock::TicksPerSecond)
         CheckOfflineReward();

@@ -24,7 +24,7 @@
 #include "game/board/BoardComponents.h"
 #include "game/boot/BoardSound.h"
 #include "game/presentation/BoardDebugOverlay.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropWiget.h"
 #include "game/board/TNGameSystem.h"
@@ -95,6 +95,37 @@ public:
     void OnApplicationQuit() override {
         if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->OnApplicationQuit();
     }
+};
+
+// The board's panels door until the panel manager exists: panel requests are
+// logged and shown as a notice on the debug overlay; the pointer test asks the
+// UI event system this start-up puts on the world.
+class InterimPanelsDoor : public BoardPanelsDoor {
+public:
+    void ShowPanel(const std::string& panelName) override {
+        Log::I(kTag, "panel {0} asked for; panels are not built yet", panelName);
+        if (BoardDebugOverlay* overlay = BoardDebugOverlay::Instance())
+            overlay->ShowNotice(panelName + " (panels come later)");
+    }
+    bool IsPointerOverUi(int pointerId) override {
+        EventSystem* events = EventSystem::Current();
+        return events && events->IsPointerOverUI(pointerId);
+    }
+};
+
+// The local server's counters as the board reads and moves them.
+class LocalServerDoor : public BoardServerDoor {
+public:
+    bool IsServerLimited() override { return ShadowServer::SlotsManager::GetIsLimited(); }
+    void AddAmazonCardInScene(int32_t delta) override {
+        ShadowServerData::SetAmazonCardInScene(ShadowServerData::AmazonCardInScene() + delta);
+    }
+    void RequestOfflineReward(std::function<void(int32_t)> done) override {
+        CashServerHelper::Login([done = std::move(done)](const ResponseData<LoginResult>& r) {
+            done(r.data ? r.data->offline_tokencoin_num : 0);
+        });
+    }
+    int64_t ServerNowTicks() override { return GameClock::ServerNowTicks(); }
 };
 
 void RegisterSceneComponents() {
@@ -177,6 +208,7 @@ public:
     void Start() override {
         World& world = Owner().GetWorld();
         HttpClient* http = L().http;
+        BoardServerDoor::Install(std::make_unique<LocalServerDoor>());
         ShadowServerManager::InitServer(*http, [&world, d = def] {
             L().phase = BoardLaunch::Phase::LoggingIn;
             CashServerHelper::Login([&world, d](const ResponseData<LoginResult>& r) {
@@ -244,8 +276,9 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     GameObject& sound = world.CreateObject(BoardSound::kObjectName);
     sound.AddComponent<BoardSound>();
     world.DontDestroyOnLoad(sound);
-    InstallBoardHooks();
-    UiStartup::Install(world);
+    // The panel manager installs the board's panels door; without a UI root
+    // the board's requests show up as the debug overlay's notice.
+    if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -257,43 +290,6 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     return true;
 }
 
-void BoardLaunch::InstallBoardHooks() {
-    BoardHooks hooks;
-    hooks.showPanel = [](const std::string& panelName) {
-        Log::I(kTag, "panel {0} asked for; panels are not built yet", panelName);
-        if (BoardDebugOverlay* overlay = BoardDebugOverlay::Instance())
-            overlay->ShowNotice(panelName + " (panels come later)");
-    };
-    hooks.isPointerOverUi = [](int pointerId) {
-        EventSystem* events = EventSystem::Current();
-        return events && events->IsPointerOverUI(pointerId);
-    };
-    hooks.isServerLimited = [] { return ShadowServer::SlotsManager::GetIsLimited(); };
-    hooks.addAmazonCardInScene = [](int32_t delta) {
-        ShadowServerData::SetAmazonCardInScene(ShadowServerData::AmazonCardInScene() + delta);
-    };
-    hooks.requestOfflineReward = [](std::function<void(int32_t)> done) {
-        CashServerHelper::Login([done = std::move(done)](const ResponseData<LoginResult>& r) {
-            done(r.data ? r.data->offline_tokencoin_num : 0);
-        });
-    };
-    hooks.serverNowTicks = [] { return GameClock::ServerNowTicks(); };
-    hooks.playEffect = [](const std::string& path) {
-        if (BoardSound* sound = BoardSound::Instance()) sound->PlaySingleEffect(path);
-    };
-    hooks.startBoardMusic = [] {
-        BoardSound* sound = BoardSound::Instance();
-        if (!sound) return;
-        sound->PlayMusic(GlobalData::balloonFlag ? GameSound::BALLOON
-                         : GlobalData::nightFlag ? GameSound::ENTERNIGHT
-                                                 : GameSound::BGM);
-    };
-    hooks.pauseSound = [](bool paused) {
-        if (BoardSound* sound = BoardSound::Instance()) sound->SetPaused(paused);
-    };
-    BoardHooks::Install(std::move(hooks));
-}
-
 void BoardLaunch::ResetForTests() {
     LaunchState& s = L();
     if (s.world && s.eventsHook) s.world->RemoveHook(s.eventsHook);
@@ -301,7 +297,7 @@ void BoardLaunch::ResetForTests() {
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
     UiStartup::ResetForTests();
-    BoardHooks::ResetForTests();
+    ResetBoardDoorsForTests();
     GameBoot::ResetForTests();
     // The rest of the process-wide game state, as a new process has it.
     ShadowServerManager::ResetForTests();

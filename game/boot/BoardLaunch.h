@@ -7,12 +7,14 @@
 // Start registers the component types of the game's scenes, boots the game
 // (GameBoot::Start: the GameManager and the player store), puts a UI event
 // system and the UI drawing on the world, adds the board's interim sound
-// (BoardSound), installs the board's hooks into the parts that exist (local
-// server, UI, sound), and starts the local server
+// (BoardSound, which installs the board's sound door), installs the interim
+// panels door (notices on the debug overlay, the pointer test on the UI event
+// system), and starts the local server
 // (ShadowServerManager::InitServer: network time through `http`, from the
 // global settings' "netTime.sites"; an empty list takes the device clock at
 // once) at the first frame, after the GameManager's start step, where the
-// login screen would. When the time is known it logs in
+// login screen would, installing the board's door to the server's counters
+// first. When the time is known it logs in
 // (CashServerHelper::Login, which updates the player state and saves it),
 // adds the debug overlay (BoardDebugOverlay) and loads the scene;
 // Phase::Ready once the scene is active. With an empty site list a headless
@@ -59,12 +61,7 @@ public:
     static Phase CurrentPhase();
     static const char* PhaseName(Phase phase);
 
-    // The board's hooks wired to the local server, the UI event system and
-    // the panel seam (panels are logged until the panel manager exists).
-    // Start calls it; tests that build a board by hand may too.
-    static void InstallBoardHooks();
-
-    // Drops what Start installed (event system, UI drawing, hooks, the boot)
+    // Drops what Start installed (event system, UI drawing, the board's doors, the boot)
     // and resets the game's process-wide state (player and server stores,
     // timers, events, clocks, pools) as a new process would find it; the
     // files in the data folder stay. Call before the World goes; then a new

@@ -1,21 +1,49 @@
 #include "game/boot/BoardSound.h"
 
+#include <memory>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Time.h"
+#include "game/board/BoardDoors.h"
+#include "game/core/GameSound.h"
+#include "game/core/GlobalData.h"
 
 namespace tumbla {
 namespace {
 BoardSound* instance = nullptr;
+
+// The board's sound door while this interim player is the game's sound.
+class BoardSoundOwnDoor : public BoardSoundDoor {
+public:
+    void PlayEffect(const std::string& path) override {
+        if (instance) instance->PlaySingleEffect(path);
+    }
+    void StartBoardMusic() override {
+        if (!instance) return;
+        instance->PlayMusic(GlobalData::balloonFlag ? GameSound::BALLOON
+                            : GlobalData::nightFlag ? GameSound::ENTERNIGHT
+                                                    : GameSound::BGM);
+    }
+    void PauseSound(bool paused) override {
+        if (instance) instance->SetPaused(paused);
+    }
+};
 }  // namespace
 
 BoardSound* BoardSound::Instance() { return instance; }
 
-void BoardSound::Awake() { instance = this; }
+void BoardSound::Awake() {
+    instance = this;
+    BoardSoundDoor::Install(std::make_unique<BoardSoundOwnDoor>());
+}
 
 void BoardSound::OnDestroy() {
     effects.Stop();
     music.Stop();
-    if (instance == this) instance = nullptr;
+    if (instance != this) return;
+    instance = nullptr;
+    // Only our own door: a sound manager installed since then keeps its.
+    if (dynamic_cast<BoardSoundOwnDoor*>(BoardSoundDoor::Installed())) BoardSoundDoor::Reset();
 }
 
 void BoardSound::PlaySingleEffect(const std::string& name) {

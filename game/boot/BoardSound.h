@@ -4,7 +4,8 @@
 // 0.06 s of game time between two, so pin and collector hits do not stack),
 // the looping board music, and pausing both with the app. Lives on a scene
 // object that survives scene loads, so its sources stop with the World.
-// Silent when the audio device could not be opened.
+// Silent when the audio device could not be opened. While it exists it is
+// the board's sound door (BoardSoundDoor: effects, music, pause).
 
 #include <string>
 

@@ -5,11 +5,6 @@
 
 namespace tumbla {
 
-EmailUtil::Opener& EmailUtil::CurrentOpener() {
-    static Opener opener;
-    return opener;
-}
-
 std::string EmailUtil::BuildUri(std::string_view toEmail, std::string_view subject, std::string_view body) {
     std::string lines;
     lines.reserve(body.size());
@@ -25,26 +20,20 @@ std::string EmailUtil::BuildUri(std::string_view toEmail, std::string_view subje
 
 bool EmailUtil::Send(std::string_view toEmail, std::string_view subject, std::string_view body) {
     const std::string uri = BuildUri(toEmail, subject, body);
-    Opener& opener = CurrentOpener();
+    MailOpenerDoor* opener = MailOpenerDoor::Installed();
     if (!opener) {
         Log::W(TypeOf<EmailUtil>(), "no URL opener installed; mail not opened");
         return false;
     }
-    if (!opener(uri)) {
+    if (!opener->Open(uri)) {
         Log::W(TypeOf<EmailUtil>(), "the platform could not open the mail composer");
         return false;
     }
     return true;
 }
 
-EmailUtil::Opener EmailUtil::SetOpener(Opener opener) {
-    Opener previous = std::move(CurrentOpener());
-    CurrentOpener() = std::move(opener);
-    return previous;
-}
-
 void EmailUtil::ResetForTests() {
-    CurrentOpener() = nullptr;
+    MailOpenerDoor::Reset();
 }
 
 }  // namespace tumbla

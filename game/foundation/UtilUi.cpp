@@ -23,7 +23,6 @@ class UtilRoutineHost : public Component {};
 struct UiUtilState {
     // No click has been accepted yet: the first one always passes.
     double lastClickTime = -1.0e9;
-    Util::ToastHandler toast;
     ComponentRef<Component> routineHost;
 };
 
@@ -165,19 +164,18 @@ GameObject& Util::New3DGameObj(const std::string& path, Transform* parent) {
 
 void Util::InitMat() {
     // The gray material is the renderer's built-in "Gray" effect: nothing to
-    // load. The managers register themselves as they come up (toast,
-    // routine host, UI sound player).
+    // load. The managers register themselves as they come up (toast door,
+    // routine host, UI sound door).
 }
 
 void Util::ShowContent(const std::string& text, int style) {
-    if (State().toast) {
-        State().toast(text, style);
+    if (Util::ToastDoor* door = Util::ToastDoor::Installed()) {
+        door->ShowToast(text, style);
         return;
     }
     Warn("ShowContent before the panel manager is up: " + text);
 }
 
-void Util::SetToastHandler(ToastHandler handler) { State().toast = std::move(handler); }
 
 RoutineHandle Util::StartCor(Routine routine) {
     Component* host = State().routineHost.Get();
@@ -198,6 +196,9 @@ RoutineHandle Util::StartCor(Routine routine) {
 
 void Util::SetRoutineHost(Component* host) { State().routineHost = ComponentRef<Component>::From(host); }
 
-void Util::ResetUiForTests() { State() = UiUtilState{}; }
+void Util::ResetUiForTests() {
+    State() = UiUtilState{};
+    ToastDoor::Reset();
+}
 
 }  // namespace tumbla

@@ -4,14 +4,15 @@
 // creation from templates, the toast and background routines.
 //
 // The managers these forward to (sound, panel manager, start-up host) sit
-// above this library; they plug in through UiSound::SetPlayer,
-// SetToastHandler and SetRoutineHost when they come up.
+// above this library; they plug in through the UiSound and Util::ToastDoor
+// doors and SetRoutineHost when they come up.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/base/Door.h"
 #include "engine/core/Routine.h"
 
 namespace tumbla {
@@ -80,16 +81,20 @@ GameObject& New3DGameObj(const std::string& path, Transform* parent);
 // Start-up calls it before any panel opens: looks up the shared managers in
 // the current world.
 void InitMat();
-// Shows a toast through the panel manager's handler (logged when none is set).
-using ToastHandler = std::function<void(const std::string& text, int style)>;
+// Toasts; the panel manager installs this door when it comes up.
+class ToastDoor : public Door<ToastDoor> {
+public:
+    // ShowContent calls it with the text and its style number.
+    virtual void ShowToast(const std::string& /*text*/, int /*style*/) {}
+};
+// Shows a toast through the installed ToastDoor (logged when none is installed).
 void ShowContent(const std::string& text, int style = 1);
-void SetToastHandler(ToastHandler handler);
 // Runs a routine hosted by the start-up component (SetRoutineHost), or by a
 // hidden host object kept across scene loads when none was set.
 RoutineHandle StartCor(Routine routine);
 void SetRoutineHost(Component* host);
 
-// Forgets the guard time, handlers and host (tests).
+// Forgets the guard time, the toast door and the host (tests).
 void ResetUiForTests();
 
 }  // namespace Util

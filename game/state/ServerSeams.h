@@ -8,14 +8,15 @@
 //   limits see what the player has. Implemented by the local server store.
 // - IRewardQueueSource: the local server's "GetTokenChipQueue" request,
 //   answered before it returns. Implemented by the local server facade.
-// - UserDataHooks: presentation and board state read or triggered by the
-//   economy rules (the roulette's free time, the gain sound, toasts).
+// - UserDataDoor: presentation and board state read or triggered by the
+//   economy rules (the roulette's free time) and UserDataSoundDoor (the gain sound);
+//   doors (Get/Install/Reset) whose defaults do nothing and answer "no".
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/base/Door.h"
 #include "game/state/AttrValue.h"
 
 namespace tumbla {
@@ -45,13 +46,18 @@ public:
     virtual TokenChipQueueAnswer GetTokenChipQueue(int32_t /*type*/) { return {}; }
 };
 
-struct UserDataHooks {
-    // True while the lucky roulette's free time runs (drops cost nothing).
-    std::function<bool()> isFreeTimeRunning;
-    // Plays a one-shot sound clip by resource path.
-    std::function<void(const std::string& path)> playSound;
-    // Shows a toast text with a style number.
-    std::function<void(const std::string& text, int32_t style)> showToast;
+// Installed by the lucky roulette (its free time).
+class UserDataDoor : public Door<UserDataDoor> {
+public:
+    // Energy spending asks whether the lucky roulette's free time runs (drops cost nothing).
+    virtual bool IsFreeTimeRunning() { return false; }
+};
+
+// Installed by the sound manager.
+class UserDataSoundDoor : public Door<UserDataSoundDoor> {
+public:
+    // The saved-coin jar grew: a one-shot sound clip by resource path.
+    virtual void PlaySound(const std::string& /*path*/) {}
 };
 
 }  // namespace tumbla

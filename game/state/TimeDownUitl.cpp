@@ -4,6 +4,7 @@
 
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
+#include "game/foundation/UtilUi.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -98,9 +99,8 @@ void TimeDownUitl::VideoCheck() {
         const int32_t allowance = std::clamp(UserData::GetTokenByVideoCount() + 10 * b, 0, 30);
         UserData::SetGetTokenByVideoCount(allowance);
         UserData::ServerMirror().SetGetTokenByVideoCount(allowance);
-        if (UserData::CounterInfo()->launchTimes > 1 && UserData::Hooks().showToast) {
-            UserData::Hooks().showToast("New tokens has arrived, come on try your luck.", 1);
-        }
+        if (UserData::CounterInfo()->launchTimes > 1)
+            Util::ShowContent("New tokens has arrived, come on try your luck.", 1);
     }
     UserData::SetGetTokenByVideoTime(c.now);
 }

@@ -120,18 +120,14 @@ void UserData::SetRewardQueueSource(std::shared_ptr<IRewardQueueSource> source) 
     S().queueSource = source ? std::move(source) : std::make_shared<IRewardQueueSource>();
 }
 
-void UserData::SetHooks(UserDataHooks hooks) {
-    S().hooks = std::move(hooks);
-}
 IServerMirror& UserData::ServerMirror() {
     return *S().mirror;
-}
-const UserDataHooks& UserData::Hooks() {
-    return S().hooks;
 }
 
 void UserData::ResetForTests() {
     S() = State{};
+    UserDataDoor::Reset();
+    UserDataSoundDoor::Reset();
     OfflineToken = OfflineTime = OfflineChips = RewardNum = RewardType = 0;
     weight.clear();
 }

@@ -66,11 +66,9 @@ public:
     // --- Seams (see ServerSeams.h); empty pointers restore the defaults ------
     static void SetServerMirror(std::shared_ptr<IServerMirror> mirror);
     static void SetRewardQueueSource(std::shared_ptr<IRewardQueueSource> source);
-    static void SetHooks(UserDataHooks hooks);
     static IServerMirror& ServerMirror();
-    static const UserDataHooks& Hooks();
 
-    // Drops the store, caches, seams and plain values (tests).
+    // Drops the store, caches, seams (UserDataDoor too) and plain values (tests).
     static void ResetForTests();
 
     // --- Balances -------------------------------------------------------------

@@ -185,7 +185,7 @@ void UserData::SetPhysicalTime(int64_t t) {
 }
 
 int32_t UserData::PhysicalConsume() {
-    if (S().hooks.isFreeTimeRunning && S().hooks.isFreeTimeRunning()) return 0;
+    if (UserDataDoor::Get().IsFreeTimeRunning()) return 0;
     const int32_t count = PhysicalCount();
     if (count <= 0) return -1;
     int32_t r = EngineRandom::Range(0, count);
@@ -300,7 +300,7 @@ void UserData::SetSavedCoinNum(int32_t v) {
 void UserData::AddSavedCoinNum(int32_t num) {
     if (num > 0) {
         if (SavedCoinNum() == SavedCoinMax) return;
-        if (S().hooks.playSound) S().hooks.playSound(GameSound::GAIN);
+        UserDataSoundDoor::Get().PlaySound(GameSound::GAIN);
     }
     SetSavedCoinNum(std::clamp(SavedCoinNum() + num, 0, SavedCoinMax));
     EventCenter::PostDispatchEvent(EventID::ON_SAVEDCOIN);

@@ -40,7 +40,6 @@ struct State {
     bool launchCounted = false;
     std::shared_ptr<IServerMirror> mirror = std::make_shared<IServerMirror>();
     std::shared_ptr<IRewardQueueSource> queueSource = std::make_shared<IRewardQueueSource>();
-    UserDataHooks hooks;
 };
 
 State& S();

@@ -4,7 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "services/sdk/DeviceInfoService.h"
-#include "game/board/BoardHooks.h"
+#include "engine/ui/EventSystem.h"
+#include "game/board/BoardDoors.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilApp.h"
 #include "game/foundation/UtilUi.h"
@@ -19,6 +20,27 @@ namespace tumbla {
 
 namespace {
 constexpr const char* kTag = "UiStartup";
+
+// Toasts of every subsystem go to the panel manager's toast.
+class PanelToastDoor : public Util::ToastDoor {
+public:
+    void ShowToast(const std::string& text, int style) override {
+        if (PanelManager* m = PanelManager::Instance()) m->ShowContent(text, style);
+    }
+};
+
+// The board opens its panels (refills, offline reward, ...) through the manager
+// and drops nothing while the pointer is over a widget.
+class PanelManagerBoardDoor : public BoardPanelsDoor {
+public:
+    void ShowPanel(const std::string& panelName) override {
+        if (PanelManager* m = PanelManager::Instance()) m->Show(panelName);
+    }
+    bool IsPointerOverUi(int pointerId) override {
+        EventSystem* events = EventSystem::Current();
+        return events && events->IsPointerOverUI(pointerId);
+    }
+};
 }  // namespace
 
 PanelManager* UiStartup::Install(World& world) {
@@ -38,17 +60,8 @@ PanelManager* UiStartup::Install(World& world) {
     }
     panels->SetPlaceholderTemplate(UIPlaceholderPanel::kTemplate);
 
-    Util::SetToastHandler([](const std::string& text, int style) {
-        if (PanelManager* m = PanelManager::Instance()) m->ShowContent(text, style);
-    });
-    UserDataHooks state = UserData::Hooks();
-    state.showToast = [](const std::string& text, int32_t style) { Util::ShowContent(text, style); };
-    UserData::SetHooks(std::move(state));
-    BoardHooks board = BoardHooks::Current();
-    board.showPanel = [](const std::string& name) {
-        if (PanelManager* m = PanelManager::Instance()) m->Show(name);
-    };
-    BoardHooks::Install(std::move(board));
+    Util::ToastDoor::Install(std::make_unique<PanelToastDoor>());
+    BoardPanelsDoor::Install(std::make_unique<PanelManagerBoardDoor>());
     // A desktop has nothing to buzz: the request is a log line.
     Util::SetVibration([] { return UserData::VibrateFlag() == 0; }, [] { Log::V(kTag, "vibrate"); });
     Util::SetNetworkStateSource([] { return static_cast<int32_t>(DeviceInfoService::GetNetworkState()); });
@@ -58,7 +71,7 @@ PanelManager* UiStartup::Install(World& world) {
 
 void UiStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ui");
-    Util::SetToastHandler({});
+    Util::ToastDoor::Reset();
     Util::ResetAppForTests();
     PanelTemplates::ResetForTests();
 }

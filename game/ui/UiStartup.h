@@ -2,7 +2,7 @@
 // The UI's start-up: registers the panel behaviours, builds the UI root from
 // its template ("UIPanel/Common/UIRoot") and installs the doors the UI owns:
 // the board's panels door (showPanel), the player state's toast door,
-// Util::SetToastHandler, and the "ui" dump section. The game's start-up
+// Util::ToastDoor, and the "ui" dump section. The game's start-up
 // calls Install once the board's doors are in place.
 
 namespace tumbla {

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include <memory>
+
 #include "engine/ui/ButtonBehaviours.h"
 #include "engine/ui/ImageRaycastFilter.h"
 #include "engine/ui/Selectable.h"
@@ -11,9 +13,14 @@ namespace {
 class ButtonBehavioursTest : public UiFixture {
 protected:
     ButtonBehavioursTest() {
-        UiSound::SetPlayer([this](const std::string& name) { sounds.push_back(name); });
+        struct Recording : UiSound {
+            std::vector<std::string>* sounds;
+            explicit Recording(std::vector<std::string>* s) : sounds(s) {}
+            void PlayEffect(const std::string& name) override { sounds->push_back(name); }
+        };
+        UiSound::Install(std::make_unique<Recording>(&sounds));
     }
-    ~ButtonBehavioursTest() override { UiSound::ResetForTests(); }
+    ~ButtonBehavioursTest() override { UiSound::Reset(); }
 
     GameObject& ButtonObject(const std::string& name, glm::vec2 min) {
         GameObject& o = ImageAt(name, nullptr, min, {100, 100}).Owner();

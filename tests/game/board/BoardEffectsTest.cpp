@@ -172,21 +172,13 @@ TEST_F(BoardEffectsTest, TheJarsShowTheirCounts) {
 }
 
 TEST_F(BoardEffectsTest, AnOfflineRewardIsAskedForOnlyAfterMoreThanFiveMinutesAway) {
-    int requests = 0;
-    int32_t answer = 0;
-    BoardHooks::Current().requestOfflineReward = [&](std::function<void(int32_t)> done) {
-        ++requests;
-        done(answer);
-    };
     Step();
-    int portrait = 0;
-    BoardHooks::Current().forcePortrait = [&] { ++portrait; };
     board->OnApplicationPause(false);
     StepFor(1.9);
-    EXPECT_EQ(portrait, 0);
+    EXPECT_EQ(hooks.portraits, 0);
     StepFor(0.2);
-    EXPECT_EQ(portrait, 1) << "2 s after resuming";
-    EXPECT_EQ(requests, 0) << "never away: nothing to ask for";
+    EXPECT_EQ(hooks.portraits, 1) << "2 s after resuming";
+    EXPECT_EQ(hooks.offlineRequests, 0) << "never away: nothing to ask for";
     UserData::SetCurGuideID(3);
     struct Case {
         int64_t awaySeconds;
@@ -196,14 +188,14 @@ TEST_F(BoardEffectsTest, AnOfflineRewardIsAskedForOnlyAfterMoreThanFiveMinutesAw
     const int64_t start = GameClock::FromCivil(2026, 12, 24, 10, 0, 0);
     for (const Case& c : {Case{300, 80, false, false}, Case{301, 0, true, false}, Case{4000, 80, true, true}}) {
         SCOPED_TRACE(c.awaySeconds);
-        requests = 0;
+        hooks.offlineRequests = 0;
         hooks.panels.clear();
-        answer = c.offlineTokens;
+        knobs.offlineTokens = c.offlineTokens;
         GameClock::SetNowForTests(start);
         board->OnApplicationPause(true);
         GameClock::SetNowForTests(start + c.awaySeconds * GameClock::TicksPerSecond);
         board->OnApplicationPause(false);
-        EXPECT_EQ(requests, c.asks ? 1 : 0);
+        EXPECT_EQ(hooks.offlineRequests, c.asks ? 1 : 0);
         EXPECT_EQ(hooks.panels, c.opens ? std::vector<std::string>{"UIOfflinePanel"} : std::vector<std::string>{});
         if (c.opens) {
             EXPECT_EQ(UserData::OfflineToken, 80);
@@ -232,8 +224,6 @@ TEST_F(BoardEffectsTest, MoonLightsAndCollectorSignsShowTheirLightAtlasSprites) 
         moon.push_back(&Child(moons, "moon").AddComponent<SpriteRenderer>());
         board->moonSpts.push_back(moon.back()->Owner().Handle());
     }
-    bool blinking = false;
-    BoardHooks::Current().carBlinking = [&](bool on) { blinking = on; };
     // A collector with its number sign (child 0) and lighthouse (child 1).
     GameObject& lighthouse = world.CreateObject("lighthouse");
     auto& number = Child(lighthouse, "number").AddComponent<SpriteRenderer>();
@@ -249,10 +239,10 @@ TEST_F(BoardEffectsTest, MoonLightsAndCollectorSignsShowTheirLightAtlasSprites) 
     EXPECT_TRUE(shows(*moon[2], "moonlight02"));
     board->VisibleMoon(false);
     EXPECT_FALSE(moons.ActiveSelf());
-    EXPECT_FALSE(blinking);
+    EXPECT_FALSE(hooks.carBlinking);
     board->VisibleMoon(true);
     EXPECT_TRUE(moons.ActiveSelf());
-    EXPECT_TRUE(blinking);
+    EXPECT_TRUE(hooks.carBlinking);
 
     wall.SetRewardType(3);
     EXPECT_TRUE(shows(number, "theme01_num03"));
@@ -326,10 +316,9 @@ TEST_F(BoardEffectsTest, AShowerRainsItsItemsInShrinkingRowsAfterTwoSeconds) {
     fall.AddComponent<WaterFall>();
     Step();
     std::vector<int32_t> left;
-    EventCenter::AddListener(EventID::ON_ADD_SLOTS_REWARD_NUM,
-                             NotificationDelegate::Make(this, "left", [&](const EventPayload& p) {
-                                 left.push_back(std::any_cast<SlotsLeftCoinNum>(p).num);
-                             }));
+    const EventSubscription lefts = EventCenter::Subscribe(EventID::ON_ADD_SLOTS_REWARD_NUM, [&](const EventPayload& p) {
+        left.push_back(std::any_cast<SlotsLeftCoinNum>(p).num);
+    });
     int done = 0;
     const int before = CountOnBoard(COIN0);
     WaterFall::DoFall(0, 5, nullptr, [&] { ++done; });

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -51,7 +52,7 @@ void ResetStatics() {
     GameClock::ResetForTests();
     EngineRandom::InitState(2026);
     Log::ResetForTests();
-    BoardHooks::ResetForTests();
+    ResetBoardDoorsForTests();
     CoinInSceneListener::ResetForTests();
     CheckWall::ResetForTests();
     TNGameSystem::ResetForTests();
@@ -107,7 +108,7 @@ void BoardTest::SetUp() {
     WriteTemplates();
     UserData::SetServerMirror(server);
     UserData::SetRewardQueueSource(queue);
-    InstallHooks();
+    InstallDoors();
     host = std::make_unique<TestHost>();
     host->GetWorld().CreateObject("Timers").AddComponent<TimerTicker>();
     Input::SetSource(&input);
@@ -119,7 +120,7 @@ void BoardTest::Restart() {
     collectors.clear();
     UserData::SetServerMirror(server);
     UserData::SetRewardQueueSource(queue);
-    InstallHooks();
+    InstallDoors();
     UserData::Open();
     host = std::make_unique<TestHost>();
     host->GetWorld().CreateObject("Timers").AddComponent<TimerTicker>();
@@ -161,33 +162,79 @@ void BoardTest::WriteTemplates() {
     write("common/tower/tower11", tower);
 }
 
-void BoardTest::InstallHooks() {
-    BoardHooks h;
-    h.showPanel = [this](const std::string& p) { hooks.panels.push_back(p); };
-    h.isPointerOverUi = [this](int) { return knobs.overUi; };
-    h.shouldShowOfferwall = [this] { return knobs.offerwall; };
-    h.isFreeTimeRunning = [this] { return knobs.freeTime; };
-    h.isRouletteRunning = [this] { return knobs.roulette; };
-    h.isBalloonOn = [this] { return knobs.balloon; };
-    h.isNoBaffleCounting = [this] { return knobs.noBaffle; };
-    h.isServerLimited = [this] { return knobs.limited; };
-    h.addGiveSlotTime = [this] { ++hooks.slotTimes; };
-    h.checkLights = [this] { ++hooks.checkLights; };
-    h.onCollected = [this] { ++hooks.collected; };
-    h.changeSceneState = [this](int32_t s, int32_t c, bool r) {
-        hooks.stateChanges.push_back({s, c, r});
-        knobs.sceneState = s;
+void BoardTest::InstallDoors() {
+    struct Panels : BoardPanelsDoor {
+        HookLog& log;
+        HookState& knobs;
+        Panels(HookLog& l, HookState& k) : log(l), knobs(k) {}
+        void ShowPanel(const std::string& p) override { log.panels.push_back(p); }
+        bool IsPointerOverUi(int) override { return knobs.overUi; }
+        bool ShouldShowOfferwall() override { return knobs.offerwall; }
     };
-    h.sceneStateId = [this] { return knobs.sceneState; };
-    h.addNightTime = [this](int32_t s) { hooks.nightAdds.push_back(s); };
-    h.isNight = [this] { return knobs.sceneState == 1; };
-    h.luckyPower = [this] { return knobs.luckyPower; };
-    h.addAmazonCardInScene = [this](int32_t d) { hooks.cardsInScene += d; };
-    h.playEffect = [this](const std::string& s) { hooks.sounds.push_back(s); };
-    BoardHooks::Install(std::move(h));
-    UserDataHooks u;
-    u.isFreeTimeRunning = [this] { return knobs.freeTime; };
-    UserData::SetHooks(std::move(u));
+    struct Cycle : BoardCycleDoor {
+        HookLog& log;
+        HookState& knobs;
+        Cycle(HookLog& l, HookState& k) : log(l), knobs(k) {}
+        void CheckLights() override { ++log.checkLights; }
+        void OnCollected() override { ++log.collected; }
+        void ChangeSceneState(int32_t s, int32_t c, bool r) override {
+            log.stateChanges.push_back({s, c, r});
+            knobs.sceneState = s;
+        }
+        int32_t SceneStateId() override { return knobs.sceneState; }
+        void AddNightTime(int32_t s) override { log.nightAdds.push_back(s); }
+        bool IsNight() override { return knobs.sceneState == 1; }
+        int32_t LuckyPower() override { return knobs.luckyPower; }
+    };
+    struct Bonus : BoardBonusDoor {
+        HookLog& log;
+        HookState& knobs;
+        Bonus(HookLog& l, HookState& k) : log(l), knobs(k) {}
+        bool IsFreeTimeRunning() override { return knobs.freeTime; }
+        bool IsRouletteRunning() override { return knobs.roulette; }
+        void AddGiveSlotTime() override { ++log.slotTimes; }
+    };
+    struct Boosts : BoardBoostsDoor {
+        HookState& knobs;
+        explicit Boosts(HookState& k) : knobs(k) {}
+        bool IsBalloonOn() override { return knobs.balloon; }
+        bool IsNoBaffleCounting() override { return knobs.noBaffle; }
+    };
+    struct Sound : BoardSoundDoor {
+        HookLog& log;
+        explicit Sound(HookLog& l) : log(l) {}
+        void PlayEffect(const std::string& s) override { log.sounds.push_back(s); }
+        void CarBlinking(bool on) override { log.carBlinking = on; }
+    };
+    struct Device : BoardDeviceDoor {
+        HookLog& log;
+        explicit Device(HookLog& l) : log(l) {}
+        void ForcePortrait() override { ++log.portraits; }
+    };
+    struct Server : BoardServerDoor {
+        HookLog& log;
+        HookState& knobs;
+        Server(HookLog& l, HookState& k) : log(l), knobs(k) {}
+        bool IsServerLimited() override { return knobs.limited; }
+        void AddAmazonCardInScene(int32_t d) override { log.cardsInScene += d; }
+        void RequestOfflineReward(std::function<void(int32_t)> done) override {
+            ++log.offlineRequests;
+            done(knobs.offlineTokens);
+        }
+    };
+    BoardPanelsDoor::Install(std::make_unique<Panels>(hooks, knobs));
+    BoardCycleDoor::Install(std::make_unique<Cycle>(hooks, knobs));
+    BoardBonusDoor::Install(std::make_unique<Bonus>(hooks, knobs));
+    BoardBoostsDoor::Install(std::make_unique<Boosts>(knobs));
+    BoardSoundDoor::Install(std::make_unique<Sound>(hooks));
+    BoardDeviceDoor::Install(std::make_unique<Device>(hooks));
+    BoardServerDoor::Install(std::make_unique<Server>(hooks, knobs));
+    struct FreeTime : UserDataDoor {
+        HookState& knobs;
+        explicit FreeTime(HookState& k) : knobs(k) {}
+        bool IsFreeTimeRunning() override { return knobs.freeTime; }
+    };
+    UserDataDoor::Install(std::make_unique<FreeTime>(knobs));
 }
 
 ItemCreatArea& BoardTest::MakeFactory() {

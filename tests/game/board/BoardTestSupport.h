@@ -2,7 +2,7 @@
 // Shared pieces of the board tests: a fixture that resets every static the
 // board touches, serves tiny item templates from a scratch asset folder,
 // ticks the timer manager each frame and records what the board asks of the
-// rest of the game (panels, sounds, scene-state calls) through its hooks.
+// rest of the game (panels, sounds, scene-state calls) through its doors.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "engine/core/AppHost.h"
 #include "engine/input/InputState.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/DropType.h"
 #include "game/state/ServerSeams.h"
 #include "support/TestSupport.h"
@@ -47,10 +47,12 @@ struct FixedQueue : IRewardQueueSource {
     TokenChipQueueAnswer GetTokenChipQueue(int32_t type) override { return {0, type == 1 ? tokenIds : coinIds}; }
 };
 
-// What the board asked for through its hooks.
+// What the board asked for through its doors.
 struct HookLog {
     std::vector<std::string> panels, sounds;
     int checkLights = 0, collected = 0, slotTimes = 0, cardsInScene = 0;
+    int offlineRequests = 0, portraits = 0;
+    bool carBlinking = false;
     std::vector<int32_t> nightAdds;
     struct StateChange {
         int32_t state, countTime;
@@ -60,11 +62,12 @@ struct HookLog {
     int Count(const std::string& sound) const;
 };
 
-// Knobs the tests turn; the hooks read them.
+// Knobs the tests turn; the doors read them.
 struct HookState {
     bool overUi = false, offerwall = false, freeTime = false, balloon = false, limited = false;
     bool roulette = false, noBaffle = false;
     int32_t sceneState = 0, luckyPower = 0;
+    int32_t offlineTokens = 0;  // the answer to an offline-reward request
 };
 
 class BoardTest : public ::testing::Test {
@@ -107,7 +110,7 @@ protected:
 
 private:
     void WriteTemplates();
-    void InstallHooks();
+    void InstallDoors();
 };
 
 }  // namespace tumbla::test

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/board/BoardComponents.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/BoardParts.h"
 #include "game/board/CheckWall.h"
 #include "game/board/CheckZone.h"
@@ -45,7 +46,7 @@ void ResetStatics() {
     TNGameSystem::ResetForTests();
     CheckWall::ResetForTests();
     CoinInSceneListener::ResetForTests();
-    BoardHooks::ResetForTests();
+    ResetBoardDoorsForTests();
     ObjectPoolManager::ResetForTests();
     TimerManager::ResetForTests();
     EventCenter::ResetForTests();
@@ -62,9 +63,12 @@ protected:
         RegisterGraphicsComponents();
         RegisterEffectComponents();
         RegisterBoardComponents();
-        BoardHooks hooks;
-        hooks.onCollected = [this] { ++carItems; };
-        BoardHooks::Install(hooks);
+        struct Cycle : BoardCycleDoor {
+            int* items;
+            explicit Cycle(int* n) : items(n) {}
+            void OnCollected() override { ++*items; }
+        };
+        BoardCycleDoor::Install(std::make_unique<Cycle>(&carItems));
     }
     void TearDown() override {
         host.GetWorld().ActivateScene(std::make_shared<SceneTemplate>());

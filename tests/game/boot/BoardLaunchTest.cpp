@@ -10,9 +10,11 @@
 #include "engine/core/World.h"
 #include "engine/http/HttpClient.h"
 #include "engine/settings/Settings.h"
+#include "game/board/BoardDoors.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/presentation/BoardDebugOverlay.h"
 #include "game/state/UserData.h"
+#include "game/ui/PanelManager.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -70,6 +72,32 @@ TEST_F(BoardLaunchTest, LogsInAddsTheOverlayAndReportsAMissingScene) {
     host->Step();
     EXPECT_NE(overlay->GetComponent<BoardDebugOverlay>()->Text().find("Energy 40/40"), std::string::npos);
     EXPECT_NE(world.Find(BoardLaunch::kServerHookObject), nullptr);
+}
+
+TEST_F(BoardLaunchTest, EachPartInstallsOnlyItsOwnBoardDoor) {
+    // A door some other part installed before the launch survives it.
+    struct Cycle : BoardCycleDoor {
+        bool IsNight() override { return true; }
+    };
+    BoardCycleDoor::Install(std::make_unique<Cycle>());
+    log.Expect("NoSuchScene");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(BoardCycleDoor::Get().IsNight());
+    EXPECT_NE(BoardSoundDoor::Installed(), nullptr) << "the interim sound player";
+    EXPECT_NE(BoardPanelsDoor::Installed(), nullptr) << "the panel manager";
+    EXPECT_EQ(BoardBonusDoor::Installed(), nullptr);
+    EXPECT_EQ(BoardBoostsDoor::Installed(), nullptr);
+    // The server door moves the local server's own count.
+    ASSERT_NE(BoardServerDoor::Installed(), nullptr);
+    ShadowServerData::SetAmazonCardInScene(3);
+    BoardServerDoor::Get().AddAmazonCardInScene(-1);
+    EXPECT_EQ(ShadowServerData::AmazonCardInScene(), 2);
+    // A panel request reaches the panel manager.
+    BoardPanelsDoor::Get().ShowPanel("UIOfflinePanel");
+    host->Step();
+    ASSERT_NE(PanelManager::Instance(), nullptr);
+    EXPECT_TRUE(PanelManager::Instance()->GetUI("UIOfflinePanel").Get());
 }
 
 TEST_F(BoardLaunchTest, QuitWritesTheServerFileThroughTheHookObject) {

@@ -6,6 +6,7 @@
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "game/board/BoardDoors.h"
 
 namespace tumbla {
 namespace {
@@ -17,7 +18,10 @@ protected:
         sound = &host.GetWorld().CreateObject(BoardSound::kObjectName).AddComponent<BoardSound>();
         host.Step();
     }
-    void TearDown() override { Audio::Close(); }
+    void TearDown() override {
+        ResetBoardDoorsForTests();
+        Audio::Close();
+    }
 
     TestHost host;
     BoardSound* sound = nullptr;
@@ -45,6 +49,25 @@ TEST_F(BoardSoundTest, NothingPlaysWhilePausedOrForAnEmptyOrMissingName) {
     EXPECT_EQ(sound->EffectsStarted(), 0);
     sound->PlaySingleEffect("sounds/getscore");
     EXPECT_EQ(sound->EffectsStarted(), 1);
+}
+
+TEST_F(BoardSoundTest, IsTheBoardsSoundDoorWhileItLivesAndLeavesALaterDoorAlone) {
+    ASSERT_NE(BoardSoundDoor::Installed(), nullptr);
+    BoardSoundDoor::Get().PlayEffect("sounds/getscore");
+    EXPECT_EQ(sound->EffectsStarted(), 1);
+    host.GetWorld().Destroy(sound->Owner());
+    host.Step();
+    EXPECT_EQ(BoardSoundDoor::Installed(), nullptr) << "a destroyed player is no longer the door";
+    BoardSoundDoor::Get().PlayEffect("sounds/getscore");  // the defaults: nothing happens
+
+    // A sound manager that came up after the interim player keeps its door.
+    auto& second = host.GetWorld().CreateObject(BoardSound::kObjectName).AddComponent<BoardSound>();
+    struct Manager : BoardSoundDoor {};
+    BoardSoundDoor::Install(std::make_unique<Manager>());
+    BoardSoundDoor* manager = BoardSoundDoor::Installed();
+    host.GetWorld().Destroy(second.Owner());
+    host.Step();
+    EXPECT_EQ(BoardSoundDoor::Installed(), manager);
 }
 
 }  // namespace

@@ -107,8 +107,7 @@ protected:
         return host->GetWorld().CreateObject("GameManager").AddComponent<GameManager>();
     }
     void CountTicks() {
-        EventCenter::AddListener(EventID::TICKS,
-                                 NotificationDelegate::Make(this, "tick", [this](const EventPayload&) { ++tickCount; }));
+        ticks = EventCenter::Subscribe(EventID::TICKS, [this](const EventPayload&) { ++tickCount; });
     }
 
     test::LogCapture logs;
@@ -116,6 +115,7 @@ protected:
     std::shared_ptr<FakeStartup> startup;
     std::unique_ptr<TestHost> host;
     int tickCount = 0;
+    EventSubscription ticks;
 };
 
 TEST_F(GameManagerTest, TheTickNeedsStrictlyMoreThanASecondAndComesAtMostOncePerFrame) {

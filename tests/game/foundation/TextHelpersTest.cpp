@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -107,10 +108,15 @@ TEST(NumFormatUtil, HostileMegabyteInputsAreAnsweredCorrectly) {
 TEST(EmailUtil, BuildsAnEncodedMailtoUriAndHandsItToTheOpener) {
     test::LogCapture log;
     std::string opened;
-    EmailUtil::SetOpener([&](const std::string& uri) {
-        opened = uri;
-        return true;
-    });
+    struct Opener : MailOpenerDoor {
+        std::string* opened;
+        explicit Opener(std::string* o) : opened(o) {}
+        bool Open(const std::string& uri) override {
+            *opened = uri;
+            return true;
+        }
+    };
+    MailOpenerDoor::Install(std::make_unique<Opener>(&opened));
     EXPECT_TRUE(EmailUtil::Send("help@tumbla.example", "Hi & bye?", "line one\nline two"));
     EXPECT_EQ(opened,
               "mailto:help@tumbla.example?subject=Hi%20%26%20bye%3F&body=line%20one%3C%2Fbr%3Eline%20two");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/AppHost.h"
@@ -31,10 +32,15 @@ protected:
         UiScreen::ResetForTests();
         TweenManager::ResetForTests();
         Util::ResetUiForTests();
-        UiSound::SetPlayer([this](const std::string& name) { sounds.push_back(name); });
+        struct Recording : UiSound {
+            std::vector<std::string>* sounds;
+            explicit Recording(std::vector<std::string>* s) : sounds(s) {}
+            void PlayEffect(const std::string& name) override { sounds->push_back(name); }
+        };
+        UiSound::Install(std::make_unique<Recording>(&sounds));
     }
     ~UtilUiTest() override {
-        UiSound::ResetForTests();
+        UiSound::Reset();
         Util::ResetUiForTests();
         TweenManager::ResetForTests();
     }
@@ -251,7 +257,12 @@ TEST_F(UtilUiTest, NewObjectsSitAtTheParentsOriginAndAMissingTemplateNamesItsPat
 
 TEST_F(UtilUiTest, ToastsGoToTheInstalledHandler) {
     std::vector<std::pair<std::string, int>> shown;
-    Util::SetToastHandler([&](const std::string& t, int style) { shown.emplace_back(t, style); });
+    struct Toasts : Util::ToastDoor {
+        std::vector<std::pair<std::string, int>>* shown;
+        explicit Toasts(std::vector<std::pair<std::string, int>>* s) : shown(s) {}
+        void ShowToast(const std::string& t, int style) override { shown->emplace_back(t, style); }
+    };
+    Util::ToastDoor::Install(std::make_unique<Toasts>(&shown));
     Util::ShowContent("New tokens has arrived, come on try your luck.", 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].second, 1);

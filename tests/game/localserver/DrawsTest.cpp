@@ -98,9 +98,8 @@ TEST_F(DrawsTest, TableVariantFollowsLoginDayLimits) {
         {30, 9401, 48, 1, 'D'},
     };
     int weightEvents = 0;
-    EventCenter::AddListener(EventID::WEIGHT, NotificationDelegate::Make(this, "w", [&](const EventPayload&) {
-                                 ++weightEvents;
-                             }));
+    const EventSubscription weights =
+        EventCenter::Subscribe(EventID::WEIGHT, [&](const EventPayload&) { ++weightEvents; });
     for (const auto& c : cases) {
         ShadowServerData::SetLoginDay(c.loginDay);
         ShadowServerData::SetCoin(c.chips);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "StateTestSupport.h"
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
+#include "game/foundation/UtilUi.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -80,10 +83,15 @@ TEST_F(TimeDownUitlTest, VideoAllowanceGrowsTenPerPassedCheckTimeUpToThirty) {
 
 TEST_F(TimeDownUitlTest, TheToastShowsOnlyAfterTheFirstLaunch) {
     int toasts = 0;
-    UserData::SetHooks(UserDataHooks{nullptr, nullptr, [&](const std::string&, int32_t style) {
-                                         ++toasts;
-                                         EXPECT_EQ(style, 1);
-                                     }});
+    struct Toasts : Util::ToastDoor {
+        int* shown;
+        explicit Toasts(int* n) : shown(n) {}
+        void ShowToast(const std::string&, int style) override {
+            ++*shown;
+            EXPECT_EQ(style, 1);
+        }
+    };
+    Util::ToastDoor::Install(std::make_unique<Toasts>(&toasts));
     UserData::SetGetTokenByVideoTime(Day(23, 9));
     UserData::CounterInfo()->launchTimes = 1;
     StartAt(Day(23, 10, 30));
@@ -91,6 +99,7 @@ TEST_F(TimeDownUitlTest, TheToastShowsOnlyAfterTheFirstLaunch) {
     UserData::CounterInfo()->launchTimes = 2;
     CheckAt(Day(23, 12, 30));
     EXPECT_EQ(toasts, 1);
+    Util::ToastDoor::Reset();
 }
 
 TEST_F(TimeDownUitlTest, NoVideoAllowanceBecomesTenOncePerDateAcrossMidnight) {

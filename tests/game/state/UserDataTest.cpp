@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "StateTestSupport.h"
 #include "game/core/EventCenter.h"
@@ -20,11 +22,11 @@ protected:
     // Counts dispatches of `id` from now on.
     int& Count(int32_t id) {
         int& n = counts[id];
-        EventCenter::AddListener(
-            id, NotificationDelegate::Make(this, std::to_string(id), [&n](const EventPayload&) { ++n; }));
+        subscriptions.push_back(EventCenter::Subscribe(id, [&n](const EventPayload&) { ++n; }));
         return n;
     }
     std::map<int32_t, int> counts;
+    std::vector<EventSubscription> subscriptions;
 };
 
 struct FakeQueueServer : IRewardQueueSource {
@@ -151,7 +153,10 @@ TEST_F(UserDataTest, PhysicalConsumeDrawsTiersInProportionToTheirSlots) {
 }
 
 TEST_F(UserDataTest, PhysicalConsumeIsFreeWhileTheRouletteFreeTimeRuns) {
-    UserData::SetHooks(UserDataHooks{[] { return true; }, nullptr, nullptr});
+    struct FreeTime : UserDataDoor {
+        bool IsFreeTimeRunning() override { return true; }
+    };
+    UserDataDoor::Install(std::make_unique<FreeTime>());
     UserData::PhysicalResetAll({{1, 2}});
     EXPECT_EQ(UserData::PhysicalConsume(), 0);
     EXPECT_EQ(UserData::PhysicalCount(), 2);
@@ -230,8 +235,12 @@ TEST_F(UserDataTest, AddSavedCoinNumKeepsTheJarWithinZeroToSix) {
         {6, -2, 4, true, false}, {5, 3, 6, true, true}, {0, -1, 0, true, false}, {2, 0, 2, true, false},
     };
     int sounds = 0;
-    UserData::SetHooks(
-        UserDataHooks{nullptr, [&](const std::string& p) { sounds += p == "sounds/gain"; }, nullptr});
+    struct Sound : UserDataSoundDoor {
+        int* gains;
+        explicit Sound(int* n) : gains(n) {}
+        void PlaySound(const std::string& p) override { *gains += p == "sounds/gain"; }
+    };
+    UserDataSoundDoor::Install(std::make_unique<Sound>(&sounds));
     int& events = Count(EventID::ON_SAVEDCOIN);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " + " << c.add);

@@ -5,7 +5,7 @@
 #include "UiTestSupport.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/core/UI.h"
 #include "game/foundation/UtilUi.h"
 #include "game/state/UserData.h"
@@ -76,13 +76,12 @@ TEST_F(PanelOverlaysTest, TheLoadingOverlayHidesItselfAndARepeatRestartsItsTime)
 }
 
 TEST_F(PanelOverlaysTest, TheDoorsReachTheManager) {
-    CallHook(BoardHooks::Current().showPanel, std::string(UI::UINETPANEL));
+    BoardPanelsDoor::Get().ShowPanel(UI::UINETPANEL);
     EXPECT_TRUE(panels->GetUI(UI::UINETPANEL));
     Util::ShowContent("from util");
     EXPECT_EQ(panels->ToastText(), "from util");
-    ASSERT_TRUE(UserData::Hooks().showToast);
-    UserData::Hooks().showToast("from state", 1);
-    EXPECT_EQ(panels->ToastText(), "from state");
+    Util::ShowContent("second", 1);
+    EXPECT_EQ(panels->ToastText(), "second");
 }
 
 TEST_F(PanelOverlaysTest, TheDumpShowsPanelsPerLayerMaskToastAndLoading) {

@@ -9,7 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/http/HttpClient.h"
 #include "engine/settings/Settings.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
 #include "game/ui/PanelManager.h"
@@ -35,7 +35,7 @@ TEST(UiStartupTest, TheGameStartUpBuildsTheUiRootAndTheBoardsPanelRequestsOpenPa
         host->StepFrames(3);
         ASSERT_NE(PanelManager::Instance(), nullptr);
         ASSERT_NE(host->GetWorld().Find("UIRoot/Canvas/Layer1"), nullptr);
-        CallHook(BoardHooks::Current().showPanel, std::string(UI::UI_PHYSICAL_PANEL));
+        BoardPanelsDoor::Get().ShowPanel(UI::UI_PHYSICAL_PANEL);
         host->StepFrames(2);
         EXPECT_NE(host->GetWorld().Find("UIRoot/Canvas/Layer1/UIPhysicalPanel/Content/closeBtn"), nullptr);
         BoardLaunch::ResetForTests();

@@ -8,7 +8,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiSound.h"
-#include "game/board/BoardHooks.h"
+#include "game/board/BoardDoors.h"
 #include "game/core/DataHub.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
@@ -26,9 +26,9 @@ void ResetAll() {
     TimerManager::ResetForTests();
     TweenManager::ResetForTests();
     DataHub::ResetForTests();
-    BoardHooks::ResetForTests();
+    ResetBoardDoorsForTests();
     GlobalData::ResetForTests();
-    UiSound::ResetForTests();
+    UiSound::Reset();
     UiScreen::ResetForTests();
     Util::ResetUiForTests();
     Log::ResetForTests();
@@ -38,7 +38,12 @@ void ResetAll() {
 UiTest::UiTest() : world(host.GetWorld()) {
     ResetAll();
     RegisterUiComponents();
-    UiSound::SetPlayer([this](const std::string& name) { sounds.push_back(name); });
+    struct Recorder : UiSound {
+        std::vector<std::string>* out;
+        explicit Recorder(std::vector<std::string>* o) : out(o) {}
+        void PlayEffect(const std::string& name) override { out->push_back(name); }
+    };
+    UiSound::Install(std::make_unique<Recorder>(&sounds));
     panels = UiStartup::Install(world);
     if (!panels) ADD_FAILURE() << "no UI root";
 }

@@ -1,0 +1,15 @@
+#include "game/board/BoardDoors.h"
+
+namespace tumbla {
+
+void ResetBoardDoorsForTests() {
+    BoardPanelsDoor::Reset();
+    BoardCycleDoor::Reset();
+    BoardBonusDoor::Reset();
+    BoardBoostsDoor::Reset();
+    BoardSoundDoor::Reset();
+    BoardDeviceDoor::Reset();
+    BoardServerDoor::Reset();
+}
+
+}  // namespace tumbla
