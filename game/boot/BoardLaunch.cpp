@@ -22,7 +22,6 @@
 #include "game/net/TarnAnalytics.h"
 #include "game/net/WebRequestHost.h"
 #include "game/board/BoardComponents.h"
-#include "game/boot/BoardSound.h"
 #include "game/presentation/BoardDebugOverlay.h"
 #include "game/board/BoardHooks.h"
 #include "game/board/CheckWall.h"
@@ -30,7 +29,6 @@
 #include "game/board/TNGameSystem.h"
 #include "game/core/CoroutineTaskExecutor.h"
 #include "game/core/EventCenter.h"
-#include "game/core/GameSound.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
 #include "game/state/ConfigSystem.h"
@@ -50,6 +48,7 @@
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/SlotsManager.h"
+#include "game/presentation/SoundStartup.h"
 #include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
 
@@ -232,10 +231,8 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
         });
         s.uiDrawingAdded = true;
     }
-    GameObject& sound = world.CreateObject(BoardSound::kObjectName);
-    sound.AddComponent<BoardSound>();
-    world.DontDestroyOnLoad(sound);
     InstallBoardHooks();
+    SoundStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -268,19 +265,6 @@ void BoardLaunch::InstallBoardHooks() {
         });
     };
     hooks.serverNowTicks = [] { return GameClock::ServerNowTicks(); };
-    hooks.playEffect = [](const std::string& path) {
-        if (BoardSound* sound = BoardSound::Instance()) sound->PlaySingleEffect(path);
-    };
-    hooks.startBoardMusic = [] {
-        BoardSound* sound = BoardSound::Instance();
-        if (!sound) return;
-        sound->PlayMusic(GlobalData::balloonFlag ? GameSound::BALLOON
-                         : GlobalData::nightFlag ? GameSound::ENTERNIGHT
-                                                 : GameSound::BGM);
-    };
-    hooks.pauseSound = [](bool paused) {
-        if (BoardSound* sound = BoardSound::Instance()) sound->SetPaused(paused);
-    };
     BoardHooks::Install(std::move(hooks));
 }
 
@@ -291,6 +275,7 @@ void BoardLaunch::ResetForTests() {
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
     BoardHooks::ResetForTests();
+    SoundStartup::ResetForTests();
     GameBoot::ResetForTests();
     // The rest of the process-wide game state, as a new process has it.
     ShadowServerManager::ResetForTests();

@@ -6,9 +6,9 @@
 //
 // Start registers the component types of the game's scenes, boots the game
 // (GameBoot::Start: the GameManager and the player store), puts a UI event
-// system and the UI drawing on the world, adds the board's interim sound
-// (BoardSound), installs the board's hooks into the parts that exist (local
-// server, UI, sound), and starts the local server
+// system and the UI drawing on the world, installs the board's hooks into
+// the parts that exist (local server, UI), brings up the sound manager
+// (SoundStartup, which fills in the board's sound hooks), and starts the local server
 // (ShadowServerManager::InitServer: network time through `http`, from the
 // global settings' "netTime.sites"; an empty list takes the device clock at
 // once) at the first frame, after the GameManager's start step, where the
