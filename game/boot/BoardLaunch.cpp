@@ -48,6 +48,7 @@
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/SlotsManager.h"
+#include "game/presentation/LanguageStartup.h"
 #include "game/presentation/SoundStartup.h"
 #include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
@@ -206,6 +207,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     GameObject& pump = world.CreateObject(kRequestPumpObject);
     pump.AddComponent<WebRequestPump>();
     world.DontDestroyOnLoad(pump);
+    LanguageStartup::Install();
     if (!GameBoot::Start(world, def.boot)) {
         world.Destroy(pump);
         return false;
@@ -216,6 +218,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
             GameStartup* startup = GameBoot::Startup();
             return startup ? startup->Attribution().GetAttributionId() : std::string();
         });
+        LanguageStartup::LookUpCountry();
     }
 
     LaunchState& s = L();
@@ -276,6 +279,7 @@ void BoardLaunch::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("player");
     BoardHooks::ResetForTests();
     SoundStartup::ResetForTests();
+    LanguageStartup::ResetForTests();
     GameBoot::ResetForTests();
     // The rest of the process-wide game state, as a new process has it.
     ShadowServerManager::ResetForTests();
