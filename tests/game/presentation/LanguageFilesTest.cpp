@@ -1,6 +1,8 @@
 // The shipped language files: both parse, hold the same keys with the same
-// format slots, and hold every key the game's code and panel templates use
-// (code: LanguageHelper::GetText(1234...); templates: "textKey": 1234).
+// format slots, and hold every key the game's code and panel templates use.
+// Code asks by LanguageHelper::GetText(1234...) or UiTextFor(1234, ...);
+// templates name a key on a text component: LanguageHelper's "textKey" or
+// PanelText's "key".
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/base/AtomicFile.h"
 #include "game/presentation/LocalizationManager.h"
@@ -57,6 +61,39 @@ std::map<int, std::string> KeysUsed(const fs::path& dir, const std::set<std::str
     return used;
 }
 
+// Keys on the text components of one template tree.
+void TemplateKeys(const nlohmann::json& node, const std::string& where, std::map<int, std::string>& used) {
+    if (node.is_array()) {
+        for (const auto& child : node) TemplateKeys(child, where, used);
+        return;
+    }
+    if (!node.is_object()) return;
+    if (node.contains("type") && node.contains("fields") && node["fields"].is_object()) {
+        const auto& fields = node["fields"];
+        const std::string type = node["type"].is_string() ? node["type"].get<std::string>() : "";
+        const char* field = type == "LanguageHelper" ? "textKey" : type == "PanelText" ? "key" : nullptr;
+        if (field && fields.contains(field) && fields[field].is_number_integer()) {
+            const int key = fields[field].get<int>();
+            if (key > 0) used.emplace(key, where);
+        }
+    }
+    for (const auto& [name, child] : node.items()) TemplateKeys(child, where, used);
+}
+
+std::map<int, std::string> TemplateKeysUnder(const fs::path& dir) {
+    std::map<int, std::string> used;
+    if (!fs::exists(dir)) return used;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json tree = nlohmann::json::parse(in, nullptr, false);
+        const std::string where = entry.path().lexically_relative(TUMBLA_SOURCE_DIR).string();
+        EXPECT_FALSE(tree.is_discarded()) << where << " is not JSON";
+        TemplateKeys(tree, where, used);
+    }
+    return used;
+}
+
 TEST(LanguageFiles, BothParseAndHoldTheSameKeysWithTheSameFormatSlots) {
     const auto english = Table(LocalizationManager::kEnglish);
     const auto japanese = Table(LocalizationManager::kJapanese);
@@ -82,8 +119,8 @@ TEST(LanguageFiles, HoldEveryKeyTheGameUses) {
         used.emplace(key, "screen behaviour");
     for (int type = 0; type <= 4; ++type) used.emplace(5000 + type, "cash reward type");
     const fs::path root(TUMBLA_SOURCE_DIR);
-    used.merge(KeysUsed(root / "game", {".cpp", ".h"}, std::regex(R"(GetText\(\s*(\d+))")));
-    used.merge(KeysUsed(root / "assets" / "UIPanel", {".json"}, std::regex(R"("textKey"\s*:\s*(\d+))")));
+    used.merge(KeysUsed(root / "game", {".cpp", ".h"}, std::regex(R"(\b(?:GetText|UiTextFor)\(\s*(\d+))")));
+    used.merge(TemplateKeysUnder(root / "assets" / "UIPanel"));
 
     for (const char* language : {LocalizationManager::kEnglish, LocalizationManager::kJapanese}) {
         const auto table = Table(language);
