@@ -22,7 +22,6 @@
 #include "game/net/TarnAnalytics.h"
 #include "game/net/WebRequestHost.h"
 #include "game/board/BoardComponents.h"
-#include "game/boot/BoardSound.h"
 #include "game/presentation/BoardDebugOverlay.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/CheckWall.h"
@@ -30,7 +29,6 @@
 #include "game/board/TNGameSystem.h"
 #include "game/core/CoroutineTaskExecutor.h"
 #include "game/core/EventCenter.h"
-#include "game/core/GameSound.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
 #include "game/state/ConfigSystem.h"
@@ -51,6 +49,8 @@
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/SlotsManager.h"
+#include "game/presentation/LanguageStartup.h"
+#include "game/presentation/SoundStartup.h"
 #include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
 
@@ -248,6 +248,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     GameObject& pump = world.CreateObject(kRequestPumpObject);
     pump.AddComponent<WebRequestPump>();
     world.DontDestroyOnLoad(pump);
+    LanguageStartup::Install();
     if (!GameBoot::Start(world, def.boot)) {
         world.Destroy(pump);
         return false;
@@ -258,6 +259,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
             GameStartup* startup = GameBoot::Startup();
             return startup ? startup->Attribution().GetAttributionId() : std::string();
         });
+        LanguageStartup::LookUpCountry();
     }
 
     LaunchState& s = L();
@@ -273,9 +275,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
         });
         s.uiDrawingAdded = true;
     }
-    GameObject& sound = world.CreateObject(BoardSound::kObjectName);
-    sound.AddComponent<BoardSound>();
-    world.DontDestroyOnLoad(sound);
+    SoundStartup::Install(world);
     // The panel manager installs the board's panels door; without a UI root
     // the board's requests show up as the debug overlay's notice.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
@@ -297,6 +297,8 @@ void BoardLaunch::ResetForTests() {
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
     UiStartup::ResetForTests();
+    SoundStartup::ResetForTests();
+    LanguageStartup::ResetForTests();
     ResetBoardDoorsForTests();
     GameBoot::ResetForTests();
     // The rest of the process-wide game state, as a new process has it.

@@ -6,10 +6,10 @@
 //
 // Start registers the component types of the game's scenes, boots the game
 // (GameBoot::Start: the GameManager and the player store), puts a UI event
-// system and the UI drawing on the world, adds the board's interim sound
-// (BoardSound, which installs the board's sound door), installs the interim
-// panels door (notices on the debug overlay, the pointer test on the UI event
-// system), and starts the local server
+// system and the UI drawing on the world, brings up the sound manager
+// (SoundStartup, which installs the board's sound door) and the panel manager
+// (UiStartup, which installs the board's panels door; the debug overlay's
+// notices stand in when the UI root is missing), and starts the local server
 // (ShadowServerManager::InitServer: network time through `http`, from the
 // global settings' "netTime.sites"; an empty list takes the device clock at
 // once) at the first frame, after the GameManager's start step, where the

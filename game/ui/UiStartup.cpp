@@ -9,12 +9,14 @@
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilApp.h"
 #include "game/foundation/UtilUi.h"
+#include "game/presentation/LocalizationManager.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelTemplates.h"
 #include "game/ui/UIPlaceholderPanel.h"
 #include "game/ui/UiDump.h"
 #include "game/ui/UiPanelRegistry.h"
+#include "game/ui/UiTextFor.h"
 
 namespace tumbla {
 
@@ -60,6 +62,11 @@ PanelManager* UiStartup::Install(World& world) {
     }
     panels->SetPlaceholderTemplate(UIPlaceholderPanel::kTemplate);
 
+    // Before a language file has loaded (tools, tests) labels keep their English.
+    SetUiTextSource([](int32_t key) {
+        LocalizationManager& texts = LocalizationManager::Instance();
+        return texts.LoadedFile().empty() ? std::string() : texts.Get(key);
+    });
     Util::ToastDoor::Install(std::make_unique<PanelToastDoor>());
     BoardPanelsDoor::Install(std::make_unique<PanelManagerBoardDoor>());
     // A desktop has nothing to buzz: the request is a log line.
@@ -72,6 +79,7 @@ PanelManager* UiStartup::Install(World& world) {
 void UiStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ui");
     Util::ToastDoor::Reset();
+    SetUiTextSource({});
     Util::ResetAppForTests();
     PanelTemplates::ResetForTests();
 }
