@@ -15,6 +15,7 @@
 #include "game/core/GameClockStep.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
+#include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
 namespace {
@@ -103,6 +104,7 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
 
 void Register() {
     GameClockStep::Register();
+    UiSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";

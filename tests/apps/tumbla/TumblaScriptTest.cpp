@@ -194,5 +194,27 @@ TEST_F(TumblaScript, ClockJumpsAndBalanceSetsReachBothSides) {
     EXPECT_EQ(jumped["serverTime"], "2026-03-01 09:12:00");
 }
 
+TEST_F(TumblaScript, PanelStepsMoveTheMaskAndTheNewestToastWins) {
+    GameRun run = RunGame(
+        Data(), {"--auto",
+                 "wait 0.5; panel show UISettingPanel; wait 0.6; panel show UIRewardPanel; wait 0.6; dump;"
+                 "panel close UIRewardPanel; wait 0.6; dump; panel close UISettingPanel; wait 0.5; dump;"
+                 "toast first; toast second; dump; panel show UINoSuchPanel; wait 0.5; dump; quit"});
+    // Only the unknown panel fails; the game runs on past it.
+    ASSERT_EQ(run.status, 1) << run.err << run.out;
+    std::vector<std::string> failures = run.Failures();
+    ASSERT_EQ(failures.size(), 1u) << run.out;
+    EXPECT_NE(failures[0].find("UINoSuchPanel"), std::string::npos) << failures[0];
+
+    std::vector<nlohmann::json> dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 5u) << run.out;
+    EXPECT_EQ(dumps[0]["ui"]["mask"]["owner"], "UIRewardPanel") << "under the newer panel";
+    EXPECT_NEAR(dumps[0]["ui"]["mask"]["alpha"].get<double>(), 0.7, 1e-3);
+    EXPECT_EQ(dumps[1]["ui"]["mask"]["owner"], "UISettingPanel") << "back under the older one";
+    EXPECT_FALSE(dumps[2]["ui"]["mask"]["active"].get<bool>()) << "the 0.3 s close, then a 0.15 s fade";
+    EXPECT_EQ(dumps[3]["ui"]["toast"]["text"], "second");
+    EXPECT_EQ(dumps[4]["player"]["phase"], "Ready");
+}
+
 }  // namespace
 }  // namespace tumbla
