@@ -70,7 +70,8 @@ std::string Paths::ConfigPath() {
 std::string Paths::AssetSearchDescription() {
     if (const char* dir = std::getenv("TUMBLA_ASSET_DIR"); dir && *dir) return WithSlash(dir) + " (TUMBLA_ASSET_DIR)";
     const std::string exe = ExecutableDir();
-    return exe + "assets/ and up to three folders above, and " + exe + "../share/tumbla/";
+    const std::string installed = (fs::path(exe) / ".." / "share" / "tumbla").lexically_normal().string();
+    return exe + "assets/ and up to three folders above, and " + WithSlash(installed);
 }
 
 std::string Paths::ExecutableDir() {

@@ -13,9 +13,11 @@ namespace fs = std::filesystem;
 
 std::string StartupChecks::DataFolderProblem(const std::string& folder) {
     std::error_code ec;
-    const fs::file_status status = fs::status(folder, ec);
+    std::string bare = folder;
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    const fs::file_status status = fs::status(bare, ec);
     if (!fs::exists(status)) return "the data folder " + folder + " does not exist and cannot be created";
-    if (!fs::is_directory(status)) return "the data folder " + folder + " is not a folder";
+    if (!fs::is_directory(status)) return "the data folder " + folder + " is a file, not a folder";
     std::string probe = folder;
     if (probe.back() != '/') probe.push_back('/');
     probe += ".write-check-" + std::to_string(::getpid());
