@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -33,6 +34,12 @@ bool Render(RsvgHandle* handle, int size, const std::string& out) {
 }
 
 }  // namespace
+
+// The icon's letter goes through pango and fontconfig, whose font cache lives
+// as long as the process; sanitizer builds would report it as a leak at exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 int main(int argc, char** argv) {
     if (argc < 4) {
