@@ -67,7 +67,7 @@ endfunction()
 function(tumbla_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
-  target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     TUMBLA_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/${name}/"
     TUMBLA_TEST_ASSET_DIR="${CMAKE_BINARY_DIR}/assets")
@@ -75,7 +75,9 @@ function(tumbla_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # NO_PRETTY_VALUES: a parameterised test keeps its generated name instead
+  # of the printed parameter (a byte dump for a struct).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # tumbla_add_bench(<name> SOURCES ... LIBS ...)

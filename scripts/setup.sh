@@ -4,17 +4,18 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config ccache git
+  build-essential cmake pkg-config ccache
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbullet-dev
-  libepoxy-dev libgl-dev libgl1-mesa-dri mesa-utils xvfb xauth
-  libcurl4-openssl-dev libssl-dev openssl
+  libepoxy-dev libgl1-mesa-dri libx11-dev xvfb xauth
+  libcurl4-openssl-dev libssl-dev
   nlohmann-json3-dev libre2-dev libfmt-dev libglm-dev libstb-dev
   libprotobuf-dev protobuf-compiler
   libsqlite3-dev libcpp-httplib-dev
   libcairo2-dev librsvg2-dev
   fonts-dejavu-core fonts-ipafont-gothic
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
+  desktop-file-utils appstream groff-base
   xdg-utils
 )
 

@@ -1,10 +1,12 @@
 // tumbla-devserver: the stand-in backends as a process of their own.
 //
 //   tumbla-devserver [--port N] [--data-dir DIR] [--settings FILE]
+//   tumbla-devserver --help | --version
 //
 // Reads the built default settings, then FILE on top (its keys replace the
 // defaults, objects are merged). Port 0 picks a free one; the chosen port is
-// printed as "port N" on standard output. Runs until SIGINT or SIGTERM.
+// printed as "port N" on standard output. Runs until SIGINT, SIGTERM or
+// SIGHUP. An unknown flag or a bad value: the usage, exit status 2.
 
 #include <csignal>
 #include <cstdio>
@@ -34,7 +36,20 @@ bool ReadJson(const std::string& path, nlohmann::json& out) {
     return true;
 }
 
-void Usage() { std::fprintf(stderr, "usage: tumbla-devserver [--port N] [--data-dir DIR] [--settings FILE]\n"); }
+constexpr const char* kUsage =
+    "usage: tumbla-devserver [--port N] [--data-dir DIR] [--settings FILE]\n"
+    "       tumbla-devserver --help | --version\n"
+    "\n"
+    "The game's stand-in backends on loopback (127.0.0.1), until SIGINT, SIGTERM or SIGHUP.\n"
+    "  -h, --help       show this text and exit\n"
+    "  --version        show the version and build, and exit\n"
+    "  --port N         port to listen on (default 48620; 0 picks a free one, printed as \"port N\")\n"
+    "  --data-dir DIR   where the backends keep their data\n"
+    "  --settings FILE  JSON merged over the built default settings\n";
+
+void Usage(const std::string& problem) {
+    std::fprintf(stderr, "tumbla-devserver: %s\n\n%s", problem.c_str(), kUsage);
+}
 
 }  // namespace
 
@@ -44,13 +59,21 @@ int main(int argc, char** argv) {
     std::string settingsFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("tumbla-devserver %s (build %s)\n", TUMBLA_VERSION, TUMBLA_BUILD);
+            return 0;
+        }
         if ((arg == "--port" || arg == "--data-dir" || arg == "--settings") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--port") {
                 char* end = nullptr;
                 const long parsed = std::strtol(value.c_str(), &end, 10);
                 if (end == value.c_str() || *end != '\0' || parsed < 0 || parsed > 65535) {
-                    Usage();
+                    Usage("--port needs a number from 0 to 65535");
                     return 2;
                 }
                 port = static_cast<int>(parsed);
@@ -59,8 +82,11 @@ int main(int argc, char** argv) {
             } else {
                 settingsFile = value;
             }
+        } else if (arg == "--port" || arg == "--data-dir" || arg == "--settings") {
+            Usage(arg + " needs a value");
+            return 2;
         } else {
-            Usage();
+            Usage("unknown argument " + arg);
             return 2;
         }
     }
@@ -80,6 +106,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     tumbla::DevServer server(std::move(config));

@@ -1,15 +1,21 @@
 #include "engine/app/EngineApp.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
 #include "engine/app/AutomationDriver.h"
+#include "engine/app/AutomationScript.h"
 #include "engine/audio/Audio.h"
+#include "engine/automation/AutomationSteps.h"
 #include "engine/base/EngineLog.h"
+#include "engine/base/Paths.h"
+#include "engine/image/ImageCodec.h"
 #include "engine/graphics/GraphicsComponents.h"
+#include "engine/platform/DisplayLoss.h"
 #include "engine/platform/QuitSignal.h"
 #include "engine/settings/Settings.h"
 #include "engine/window/Window.h"
@@ -32,6 +38,16 @@ bool ParseInt(const std::string& s, int& out, int min, int max) {
     return true;
 }
 
+// The game's icon from the built assets, when it is there.
+void SetWindowIcon(Window& window) {
+    const std::string path = Paths::AssetPath() + "icons/window.png";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    std::string error;
+    ImagePtr icon = ImageCodec::Load(path, &error);
+    if (!icon || !window.SetIcon(*icon)) Info("window icon " + path + " not used: " + (error.empty() ? "refused" : error));
+}
+
 }  // namespace
 
 std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& args, std::string* error) {
@@ -48,7 +64,13 @@ std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& 
             return !out.empty();
         };
         std::string v;
-        if (a == "--headless") {
+        if (a == "-h" || a == "--help") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--stdin-script") {
             o.stdinScript = true;
@@ -75,6 +97,38 @@ std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& 
     return o;
 }
 
+std::vector<std::string> AutomationStepsForUsage() {
+    // The engine's steps and every step the program registered, one line each.
+    std::vector<std::string> out;
+    for (const StepUsage& step : AutomationSteps::Describe()) {
+        std::string line = step.synopsis;
+        if (!step.help.empty()) line += (line.size() < 40 ? std::string(40 - line.size(), ' ') : std::string("  ")) + step.help;
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::string EngineUsage(const EngineAppDef& def) {
+    std::string text = "usage: " + def.program +
+                       " [--headless] [--auto \"STEPS\" | --script FILE | --stdin-script]\n"
+                       "       [--frames N] [--screenshot FILE.png] [--size WxH] [--verbose]\n"
+                       "       " + def.program + " --help | --version\n\n"
+                       "  -h, --help            show this text and exit\n"
+                       "  --version             show the version and build, and exit\n"
+                       "  --verbose             every log line, on the console and in the log file\n"
+                       "  --headless            no window and no sound device (sound is mixed offline)\n"
+                       "  --auto \"STEPS\"        run automation steps separated by ';', then quit\n"
+                       "  --script FILE         run automation steps from FILE, one per line\n"
+                       "  --stdin-script        run automation steps from standard input\n"
+                       "  --frames N            stop after N frames\n"
+                       "  --screenshot FILE     write frame N (default 30) as PNG, then quit\n"
+                       "  --size WxH            window (or headless screen) size in pixels (default 540x960)\n";
+    if (!def.usageNotes.empty()) text += "\n" + def.usageNotes;
+    text += "\nAutomation steps (screen pixels, origin at the top-left; seconds of game time):\n";
+    for (const std::string& step : AutomationStepsForUsage()) text += "  " + step + "\n";
+    return text;
+}
+
 EngineApp::EngineApp(EngineAppDef appDef) : def(std::move(appDef)) {}
 
 EngineApp::~EngineApp() {
@@ -89,9 +143,27 @@ int EngineApp::Main(EngineAppDef def, int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string error;
     std::optional<EngineOptions> options = ParseEngineOptions(args, &error);
-    if (!options) {
-        std::cerr << error << "\n";
+    // The usage text lists the program's own steps too.
+    if (def.registerSteps) def.registerSteps();
+    if (options && !options->extra.empty()) error = "unknown argument " + options->extra.front();
+    if (!options || !options->extra.empty()) {
+        std::cerr << def.program << ": " << error << "\n\n" << EngineUsage(def);
         return 2;
+    }
+    if (options->help) {
+        std::cout << EngineUsage(def);
+        return 0;
+    }
+    if (options->version) {
+        std::cout << def.title << " " << (def.version.empty() ? "(no version)" : def.version) << "\n";
+        return 0;
+    }
+    if (def.preflight) {
+        const std::string problem = def.preflight(*options);
+        if (!problem.empty()) {
+            std::cerr << def.program << ": " << problem << "\n";
+            return 1;
+        }
     }
     EngineApp app(std::move(def));
     return app.Run(*options);
@@ -114,8 +186,13 @@ void EngineApp::Start() {
         // Scripts and fixed-frame runs go as fast as the machine allows.
         if (options.ScriptMode() || options.frames > 0) sdl.window.fpsCap = 0;
         sdl.finishEachFrame = def.timeGpu;
-        made = SdlBackend::Create(sdl);
-        if (!made) Info("no window could be opened: running headless");
+        std::unique_ptr<SdlBackend> sdlBackend = SdlBackend::Create(sdl);
+        if (sdlBackend) {
+            SetWindowIcon(sdlBackend->GetWindow());
+            made = std::move(sdlBackend);
+        } else {
+            Info("no window could be opened: running headless");
+        }
     }
     if (!made) {
         HeadlessBackendDef h;
@@ -125,6 +202,8 @@ void EngineApp::Start() {
     }
     bool windowed = made->HasWindow();
     backend = made.get();
+    // Installed after the window so no X set-up replaces the handler.
+    if (windowed) DisplayLoss::Install([this] { QuitAfterLosingTheDisplay(); });
 
     AudioOptions audio;
     audio.mode = windowed ? AudioMode::Device : AudioMode::Offline;
@@ -227,6 +306,15 @@ int EngineApp::Run(const EngineOptions& runOptions) {
     return code;
 }
 
+void EngineApp::QuitAfterLosingTheDisplay() {
+    if (!host) return;
+    if (!host->HasQuit()) host->GetWorld().DeliverApplicationQuit();
+    lifecycle.Quit();
+    if (def.teardown) def.teardown(*this);
+    http->Shutdown();
+    Audio::Close();
+}
+
 void EngineApp::Stop() {
     if (!host) return;
     if (!host->HasQuit()) {  // left early (an exception, a destructor): components still hear it
@@ -240,6 +328,7 @@ void EngineApp::Stop() {
     backend = nullptr;
     http.reset();
     Audio::Close();
+    DisplayLoss::Uninstall();
     QuitSignal::Uninstall();
     current = previous;
 }

@@ -9,7 +9,11 @@
 //       return EngineApp::Main(def, argc, argv);
 //   }
 //
-// Flags (the rest of argv is left to the game, see EngineApp::ExtraArgs):
+// Flags (EngineUsage prints them; EngineApp::Main refuses any other with the
+// usage and exit status 2):
+//   -h, --help            the usage, then exit 0
+//   --version             name, version and build, then exit 0
+//   --verbose             every log line on the console and in the log file
 //   --headless            no window, no GL, offline audio
 //   --script FILE         run automation steps from FILE, then quit
 //   --auto "STEPS"        run short-form steps separated by ';', then quit
@@ -33,13 +37,16 @@
 // (quit signal, HTTP, audio), then `setup`.
 //
 // Pause, resume and quit (window minimised / focus lost / restored / closed,
-// SIGINT or SIGTERM, a script's quit) take one path each:
+// SIGINT, SIGTERM or SIGHUP, a script's quit) take one path each:
 //   1. every component, in creation order (AppHost -> World), then
 //   2. the Lifecycle() listeners in ascending order (engine services; the
 //      HTTP client's shutdown sits at kHttpQuitOrder so game saves, at
 //      lower orders, run before cancellations are delivered).
 // Pause reaches the listeners in the same frame the components get it. At
 // the end: quit notifications (1, 2), `teardown`, the scene, audio close.
+// Losing the X server takes the same quit notifications and `teardown` at
+// once, from inside the X call that noticed it, then ends the process with
+// DisplayLoss::kExitStatus (nothing that touches the display runs).
 
 #include <functional>
 #include <memory>
@@ -59,6 +66,9 @@ struct EngineOptions {
     std::string scriptFile;
     std::string autoScript;  // --auto: short-form steps separated by ';'
     bool stdinScript = false;
+    bool help = false;     // -h, --help
+    bool version = false;  // --version
+    bool verbose = false;  // --verbose
     int frames = 0;  // 0: run until quit
     std::string screenshot;
     int width = 540;
@@ -71,10 +81,24 @@ struct EngineOptions {
 // Nothing (and `error` set) for a flag with a missing or bad value.
 std::optional<EngineOptions> ParseEngineOptions(const std::vector<std::string>& args, std::string* error);
 
+// The automation steps the usage lists: the short form of each, one line.
+std::vector<std::string> AutomationStepsForUsage();
+
 class EngineApp;
+struct EngineAppDef;
+
+// The usage text: the flags above, `def.usageNotes`, the automation steps.
+std::string EngineUsage(const EngineAppDef& def);
 
 struct EngineAppDef {
     std::string title = "Tumbla";
+    std::string program = "tumbla";  // the command's name, for the usage
+    std::string version;             // "0.1.0 (build ...)", for --version
+    std::string usageNotes;          // more lines for --help (environment, files)
+    // After the flags are read, before anything starts: an empty answer
+    // lets the run go on; otherwise it is printed after "<program>: " on
+    // standard error and the process ends with exit status 1.
+    std::function<std::string(const EngineOptions&)> preflight;
     float frameTime = 1.0f / 60.0f;  // fixed frame length of script runs
     AppHostDef host;                 // fixed step etc.; the frame-time fields are set from the flags
     bool timeGpu = false;            // finish GL work each frame so Timings().renderMs includes it
@@ -116,6 +140,8 @@ private:
     void Start();
     int RunLoop();
     void Stop();
+    // The X server is gone: quit notifications and teardown, nothing more.
+    void QuitAfterLosingTheDisplay();
 
     EngineAppDef def;
     EngineOptions options;

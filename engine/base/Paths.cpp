@@ -49,6 +49,31 @@ std::string Paths::DataPath() {
     return path;
 }
 
+namespace {
+
+std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
+    if (const char* dir = std::getenv(variable); dir && *dir && dir[0] == '/') return WithSlash(dir) + "tumbla2/";
+    if (const char* home = std::getenv("HOME"); home && *home) return WithSlash(home) + fallbackUnderHome + "tumbla2/";
+    return "./tumbla2/";
+}
+
+}  // namespace
+
+std::string Paths::StatePath() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state/");
+}
+
+std::string Paths::ConfigPath() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config/");
+}
+
+std::string Paths::AssetSearchDescription() {
+    if (const char* dir = std::getenv("TUMBLA_ASSET_DIR"); dir && *dir) return WithSlash(dir) + " (TUMBLA_ASSET_DIR)";
+    const std::string exe = ExecutableDir();
+    const std::string installed = (fs::path(exe) / ".." / "share" / "tumbla").lexically_normal().string();
+    return exe + "assets/ and up to three folders above, and " + WithSlash(installed);
+}
+
 std::string Paths::ExecutableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -69,7 +94,11 @@ std::string Paths::AssetPath() {
             base = base.parent_path();
             if (base.has_relative_path() && base.filename().empty()) base = base.parent_path();
         }
-        EngineLog::Write(LogSeverity::Error, "[Paths] no assets folder found near " + ExecutableDir() +
+        std::error_code ec;
+        fs::path installed = fs::path(ExecutableDir()) / ".." / "share" / "tumbla";
+        if (fs::is_regular_file(installed / "settings" / "default.json", ec))
+            return WithSlash(fs::weakly_canonical(installed, ec).string());
+        EngineLog::Write(LogSeverity::Error, "[Paths] no assets folder found in " + AssetSearchDescription() +
                                                  "; set TUMBLA_ASSET_DIR");
         return std::string();
     }();

@@ -13,11 +13,22 @@ public:
     // to create it is logged and the path is still returned.
     static std::string DataPath();
 
+    // Where the log file goes, ending in '/': $XDG_STATE_HOME/tumbla2/, else
+    // ~/.local/state/tumbla2/. Not created here.
+    static std::string StatePath();
+
+    // The player's configuration folder, ending in '/': $XDG_CONFIG_HOME/
+    // tumbla2/, else ~/.config/tumbla2/. Not created here.
+    static std::string ConfigPath();
+
     // The built asset folder, always ending in '/': $TUMBLA_ASSET_DIR if set,
-    // else the first "assets" folder (one holding settings/default.json) found
-    // beside the executable or up to
-    // three folders above it. Empty when none is found (logged once).
+    // else the first asset folder (one holding settings/default.json) among
+    // "assets" beside the executable or up to three folders above it (a build
+    // tree) and "../share/tumbla" from the executable's folder (an installed
+    // game). Empty when none is found (logged once).
     static std::string AssetPath();
+    // The places AssetPath looks, in its order, for messages.
+    static std::string AssetSearchDescription();
 
     // Folder of the running executable, ending in '/'.
     static std::string ExecutableDir();

@@ -17,6 +17,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct sigaction previousInt;
 struct sigaction previousTerm;
+struct sigaction previousHup;
 bool installed = false;
 
 // Runs in signal context: only async-signal-safe calls.
@@ -35,6 +36,8 @@ void QuitSignal::Install() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previousInt);
     sigaction(SIGTERM, &action, &previousTerm);
+    // The terminal closing: the player's progress is saved as on a window close.
+    sigaction(SIGHUP, &action, &previousHup);
     installed = true;
 }
 
@@ -42,6 +45,7 @@ void QuitSignal::Uninstall() {
     if (!installed) return;
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGHUP, &previousHup, nullptr);
     installed = false;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT/SIGTERM as a quit request. The handler only sets an atomic flag
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) as a quit request. The handler only sets an atomic flag
 // (async-signal-safe); the frame loop reads QuitRequested() once a frame
 // and runs the normal quit path (quit notifications, saves). A second
 // signal while the first is still pending ends the process at once with
@@ -9,7 +9,7 @@ namespace tumbla {
 
 class QuitSignal {
 public:
-    // Installs the handlers for SIGINT and SIGTERM. Call once from main().
+    // Installs the handlers for SIGINT, SIGTERM and SIGHUP. Call once from main().
     static void Install();
     // Restores the previous handlers (tests).
     static void Uninstall();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -65,10 +66,20 @@ std::optional<nlohmann::json> ParseJsonLimited(std::string_view text, std::strin
     return std::nullopt;
 }
 
+std::string Settings::OverridePath() {
+    std::error_code ec;
+    const std::string config = Paths::ConfigPath() + "settings.json";
+    if (std::filesystem::exists(config, ec)) return config;
+    // Where earlier versions kept it.
+    const std::string old = Paths::DataPath() + "settings.json";
+    if (std::filesystem::exists(old, ec)) return old;
+    return config;
+}
+
 Settings Settings::Load() {
     Sources sources;
     sources.defaultsPath = Paths::AssetPath() + "settings/default.json";
-    sources.overridePath = Paths::DataPath() + "settings.json";
+    sources.overridePath = OverridePath();
     sources.environment = [](const std::string& name) -> std::optional<std::string> {
         if (const char* v = std::getenv(name.c_str())) return std::string(v);
         return std::nullopt;
@@ -252,6 +263,28 @@ json Redacted(const json& node, const std::string& prefix) {
 
 std::string Settings::DescribeForLog() const {
     return Redacted(tree, "").dump();
+}
+
+namespace {
+
+void CollectSecrets(const json& node, const std::string& path, bool secret, std::vector<std::string>& out) {
+    secret = secret || (!path.empty() && Settings::IsSecret(path));
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it) CollectSecrets(*it, Join(path, it.key()), secret, out);
+    } else if (node.is_array()) {
+        for (const json& e : node) CollectSecrets(e, path, secret, out);
+    } else if (secret && node.is_string()) {
+        // Very short values would hide ordinary words everywhere.
+        if (node.get_ref<const std::string&>().size() >= 4) out.push_back(node.get<std::string>());
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> Settings::SecretValues() const {
+    std::vector<std::string> out;
+    CollectSecrets(tree, "", false, out);
+    return out;
 }
 
 namespace {

@@ -3,7 +3,10 @@
 //
 // Three layers, later ones winning:
 //   1. <assets>/settings/default.json  - the full list of keys and their types
-//   2. <data folder>/settings.json     - a player's or tester's overrides
+//   2. settings.json                   - a player's or tester's overrides, in
+//      the configuration folder ($XDG_CONFIG_HOME/tumbla2/, else
+//      ~/.config/tumbla2/); while only the data folder has one (where
+//      earlier versions kept it), that one
 //   3. TUMBLA_* environment variables   - one per leaf key of the defaults
 // Only keys present in the defaults can be overridden, and an override must
 // have the default's type (an integer may stand where a float is expected).
@@ -45,8 +48,14 @@ public:
     };
 
     // Reads the three layers from their standard places: Paths::AssetPath() +
-    // "settings/default.json", Paths::DataPath() + "settings.json", getenv.
+    // "settings/default.json", OverridePath(), getenv.
     static Settings Load();
+    // The override file Load reads: the configuration folder's settings.json,
+    // else the data folder's if only that one exists.
+    static std::string OverridePath();
+    // Every string value under a secret key (see IsSecret), for the log
+    // file to hide.
+    std::vector<std::string> SecretValues() const;
     static Settings Load(const Sources& sources);
     // Builds settings from JSON texts, for tests and tools. `overrideText`
     // empty means no override file.

@@ -98,6 +98,18 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+bool Window::SetIcon(const Image& icon) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height) * 4)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                                              icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    SDL_SetWindowIcon(impl->window, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
 std::vector<WindowEvent> Window::PollEvents(InputState& input) {
     std::vector<WindowEvent> events;
     input.BeginFrame();

@@ -10,6 +10,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/base/Image.h"
 #include "engine/input/InputState.h"
 
 namespace tumbla {
@@ -49,6 +50,10 @@ public:
     // feeds it everything SDL queued. Returns lifecycle events in order;
     // Pause/Resume are reported once per change, not per SDL event.
     std::vector<WindowEvent> PollEvents(InputState& input);
+
+    // The icon the window manager shows for the window; false when SDL
+    // refuses the picture.
+    bool SetIcon(const Image& icon);
 
     // Size in pixels of the GL drawable (what the renderer draws into).
     glm::ivec2 DrawableSize() const;

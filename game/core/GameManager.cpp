@@ -25,7 +25,8 @@ std::string LowerName(ABTestType type) {
     return name;
 }
 
-// The engine console as it was before the creation step silenced it.
+// The engine console as it was before the creation step silenced it (the
+// log file still gets its lines).
 std::optional<EngineLog::Sink>& SavedSink() {
     static std::optional<EngineLog::Sink> sink;
     return sink;
@@ -46,7 +47,7 @@ void GameManager::Awake() {
 
 void GameManager::InitLog() {
     if (!GameSeams::Startup().SilenceLogs()) return;
-    if (!SavedSink()) SavedSink() = EngineLog::SetSink([](LogSeverity, std::string_view) {});
+    if (!SavedSink()) SavedSink() = EngineLog::SetSink(Log2Android::FileOnlySink(false));
     Log::logLevel = Log::LogLevel::Assert;
 }
 

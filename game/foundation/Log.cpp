@@ -1,11 +1,14 @@
 #include "game/foundation/Log.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/base/DateTime.h"
-#include "engine/base/Paths.h"
 
 namespace tumbla {
 namespace {
@@ -28,37 +31,36 @@ LogSeverity SeverityOf(Log::LogLevel level) {
     return LogSeverity::Info;
 }
 
-// The platform log file: opened lazily, rotated by size. Lines may come from
-// the stand-in services' worker threads, so the file has its own lock.
+// The log file: opened by the game at start-up, rotated by size. Lines may
+// come from the stand-in services' worker threads, so the file has its own
+// lock.
 struct LogFile {
     std::mutex mutex;
     std::FILE* file = nullptr;
     std::string path;
     std::uint64_t size = 0;
-    bool failed = false;  // stop retrying after the folder could not be made
+    std::vector<std::string> secrets;
 
     void Close() {
         if (file) std::fclose(file);
         file = nullptr;
         path.clear();
         size = 0;
-        failed = false;
     }
 
-    bool Open() {
+    bool Open(const std::string& where) {
         namespace fs = std::filesystem;
-        const std::string folder = Paths::DataPath() + "logs/";
+        Close();
         std::error_code ec;
-        fs::create_directories(folder, ec);
-        path = folder + "tumbla.log";
-        file = std::fopen(path.c_str(), "ab");
+        const fs::path folder = fs::path(where).parent_path();
+        if (!folder.empty()) fs::create_directories(folder, ec);
+        file = std::fopen(where.c_str(), "ab");
         if (!file) {
-            EngineLog::Write(LogSeverity::Warning,
-                             "[Log2Android] cannot open " + path + "; file logging off");
-            failed = true;
-            path.clear();
+            EngineLog::Write(LogSeverity::Warning, "[Log2Android] cannot open the log file " + where + ": " +
+                                                       std::strerror(errno) + "; file logging off");
             return false;
         }
+        path = where;
         size = fs::file_size(path, ec);
         if (ec) size = 0;
         return true;
@@ -76,25 +78,54 @@ struct LogFile {
         fs::rename(path, path + ".1", ec);
         file = std::fopen(path.c_str(), "ab");
         size = 0;
-        if (!file) failed = true;
+    }
+
+    std::string Redacted(std::string_view line) const {
+        std::string text(line);
+        for (const std::string& secret : secrets) {
+            for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 8))
+                text.replace(at, secret.size(), "<hidden>");
+        }
+        return text;
     }
 
     void Append(std::string_view line) {
         std::lock_guard lock(mutex);
-        if (failed) return;
-        if (!file && !Open()) return;
-        if (size + line.size() + 1 > Log2Android::kRotateBytes && size > 0) Rotate();
         if (!file) return;
-        std::fwrite(line.data(), 1, line.size(), file);
+        const std::string text = Redacted(line);
+        if (size + text.size() + 1 > Log2Android::kRotateBytes && size > 0) Rotate();
+        if (!file) return;
+        std::fwrite(text.data(), 1, text.size(), file);
         std::fputc('\n', file);
         std::fflush(file);
-        size += line.size() + 1;
+        size += text.size() + 1;
     }
 };
 
 LogFile& TheLogFile() {
     static LogFile f;
     return f;
+}
+
+std::atomic<bool> fileOpen{false};
+
+// Set while Log2Android hands its own line to the engine log, so the
+// engine-log sinks do not write it to the file a second time.
+thread_local bool writingPlatformLine = false;
+
+void AppendStamped(std::string_view line) {
+    TheLogFile().Append(DateTime::Now().ToString("MM-dd HH:mm:ss.fff ") + std::string(line));
+}
+
+void FileFromEngine(LogSeverity severity, std::string_view line, bool verbose) {
+    if (writingPlatformLine || !fileOpen) return;
+    if (!verbose && severity < LogSeverity::Info) return;
+    std::string text;
+    text.reserve(line.size() + 2);
+    text.push_back(EngineLog::LevelLetter(severity));
+    text.push_back(' ');
+    text += line;
+    AppendStamped(text);
 }
 
 }  // namespace
@@ -141,8 +172,10 @@ int Log2Android::Line(LogSeverity severity, const std::string& tag, const std::s
     line.push_back('/');
     line += tag;
     line += message;
+    writingPlatformLine = true;
     EngineLog::Write(severity, line);
-    TheLogFile().Append(DateTime::Now().ToString("MM-dd HH:mm:ss.fff ") + line);
+    writingPlatformLine = false;
+    if (fileOpen) AppendStamped(line);
     return static_cast<int>(line.size());
 }
 
@@ -170,6 +203,57 @@ std::string Log2Android::CurrentFile() {
 void Log2Android::ResetForTests() {
     std::lock_guard lock(TheLogFile().mutex);
     TheLogFile().Close();
+    TheLogFile().secrets.clear();
+    fileOpen = false;
+}
+
+bool Log2Android::OpenFile(const std::string& path) {
+    std::lock_guard lock(TheLogFile().mutex);
+    fileOpen = TheLogFile().Open(path);
+    return fileOpen;
+}
+
+bool Log2Android::FileOpen() {
+    return fileOpen;
+}
+
+void Log2Android::SetRedactions(std::vector<std::string> secrets) {
+    std::erase_if(secrets, [](const std::string& s) { return s.empty(); });
+    // Longest first, so a secret that contains another is hidden whole.
+    std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::lock_guard lock(TheLogFile().mutex);
+    TheLogFile().secrets = std::move(secrets);
+}
+
+void Log2Android::FileOnly(Log::LogLevel level, const std::string& tag, const std::string& message) {
+    if (!fileOpen) return;
+    std::string line;
+    line.reserve(tag.size() + message.size() + 2);
+    line.push_back(EngineLog::LevelLetter(SeverityOf(level)));
+    line.push_back('/');
+    line += tag;
+    line += message;
+    AppendStamped(line);
+}
+
+EngineLog::Sink Log2Android::ConsoleAndFileSink(bool verbose) {
+    return [verbose](LogSeverity severity, std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+        FileFromEngine(severity, line, verbose);
+    };
+}
+
+EngineLog::Sink Log2Android::FileOnlySink(bool verbose) {
+    return [verbose](LogSeverity severity, std::string_view line) { FileFromEngine(severity, line, verbose); };
+}
+
+bool Log::FileWanted() {
+    return fileOpen;
+}
+
+void Log::WriteFileOnly(LogLevel level, const std::string& tag, const std::string& message) {
+    Log2Android::FileOnly(level, tag, message);
 }
 
 }  // namespace tumbla

@@ -5,10 +5,12 @@
 //   Log::W("Pool", "empty");              // string source: tag [Vesk-Pool]
 //   Log::E(TypeOf<CsvUtil>(), "bad row"); // type source
 //
-// A call below `logLevel` returns before any text is built. Lines go to the
-// platform log (Log2Android: "D/[Vesk-Tag] message" on standard error and in
-// the data folder's logs/tumbla.log) or, with `logVeskStack`, to the engine
-// console. Start-up sets the level to Assert, which silences every entry.
+// A call below `logLevel` returns before any text is built, with one
+// exception: warnings and errors still reach the log file (when one is open)
+// whatever the level, so a failure is never silent. Lines go to the platform
+// log (Log2Android: "D/[Vesk-Tag] message" on standard error and in the log
+// file) or, with `logVeskStack`, to the engine console. Start-up sets the
+// level to Assert, which silences every entry on the console.
 // Message formats use the safe StringExtension::Format: a format that does
 // not fit its arguments is written unchanged.
 
@@ -18,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/CompositeFormat.h"
 #include "engine/base/EngineLog.h"
@@ -51,12 +54,20 @@ public:
     }
     template <class Source, class Msg, class... Args>
     static void W(const Source& obj, const Msg& msg, const Args&... args) {
-        if (logLevel > LogLevel::Warn) return;
+        if (logLevel > LogLevel::Warn) {
+            if (FileWanted())
+                WriteFileOnly(LogLevel::Warn, MakeTag(obj), StringExtension::Format(MessageText(msg), args...));
+            return;
+        }
         Emit(LogLevel::Warn, obj, msg, args...);
     }
     template <class Source, class Msg, class... Args>
     static void E(const Source& obj, const Msg& msg, const Args&... args) {
-        if (logLevel > LogLevel::Error) return;
+        if (logLevel > LogLevel::Error) {
+            if (FileWanted())
+                WriteFileOnly(LogLevel::Error, MakeTag(obj), StringExtension::Format(MessageText(msg), args...));
+            return;
+        }
         Emit(LogLevel::Error, obj, msg, args...);
     }
 
@@ -73,6 +84,10 @@ public:
     static void ResetForTests();
 
 private:
+    // The log file's part of the gate (see Log2Android).
+    static bool FileWanted();
+    static void WriteFileOnly(LogLevel level, const std::string& tag, const std::string& message);
+
     template <class Source, class Msg, class... Args>
     static void Emit(LogLevel level, const Source& obj, const Msg& msg, const Args&... args) {
         Write(level, MakeTag(obj), StringExtension::Format(MessageText(msg), args...));
@@ -95,14 +110,32 @@ private:
 };
 
 // Stand-in for the phone's system log: one line per entry, "L/tag message"
-// (L = V, D, I, W, E), written to the engine log and appended to
-// <data folder>/logs/tumbla.log. The file is opened on first use and kept
-// open; at 1 MiB it is rotated (tumbla.log.1 .. tumbla.log.3 kept).
+// (L = V, D, I, W, E), written to the engine log and, once OpenFile named
+// one, appended to the log file (the game opens Paths::StatePath() +
+// "tumbla.log"). At 1 MiB the file is rotated (tumbla.log.1 .. tumbla.log.3
+// kept). Text equal to a value given to SetRedactions (the settings'
+// secrets) never reaches the file: it is written as "<hidden>".
 class Log2Android {
 public:
     static constexpr std::string_view ANDROID_LOG_CLASS = "android.util.Log";
     static constexpr std::uint64_t kRotateBytes = 1u << 20;
     static constexpr int kKeptGenerations = 3;
+
+    // Opens (creating its folder) and keeps open the log file; false, with a
+    // line on the console, when it cannot be opened.
+    static bool OpenFile(const std::string& path);
+    static bool FileOpen();
+    // Values that must never appear in the file (empty ones are ignored).
+    static void SetRedactions(std::vector<std::string> secrets);
+    // An entry the console's level gate dropped: to the file only.
+    static void FileOnly(Log::LogLevel level, const std::string& tag, const std::string& message);
+
+    // Engine-log sinks for the game's process. Both put engine lines of
+    // Info and above (everything when `verbose`) into the file; the first
+    // also writes every line to standard error, the second is silent on the
+    // console (start-up's silenced logs).
+    static EngineLog::Sink ConsoleAndFileSink(bool verbose);
+    static EngineLog::Sink FileOnlySink(bool verbose);
 
     static int V(const std::string& tag, const std::string& message);
     static int D(const std::string& tag, const std::string& message);
@@ -112,8 +145,7 @@ public:
 
     // Path of the current log file ("" before the first line).
     static std::string CurrentFile();
-    // Closes the file; the next line opens it again under the data folder
-    // in force then.
+    // Closes the file and forgets the redactions.
     static void ResetForTests();
 
 private:

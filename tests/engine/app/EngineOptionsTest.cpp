@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/app/EngineApp.h"
 
 namespace tumbla {
@@ -21,6 +23,18 @@ TEST(EngineOptions, ParsesTheEngineFlagsAndLeavesTheRestToTheGame) {
     std::optional<EngineOptions> shot = ParseEngineOptions({"--screenshot", "a.png"}, &error);
     ASSERT_TRUE(shot.has_value());
     EXPECT_EQ(shot->frames, 30);  // a screenshot without --frames takes frame 30
+
+    for (const auto& [flags, help, version, verbose] :
+         std::vector<std::tuple<std::vector<std::string>, bool, bool, bool>>{
+             {{"-h"}, true, false, false}, {{"--help"}, true, false, false},
+             {{"--version"}, false, true, false}, {{"--verbose", "--headless"}, false, false, true}}) {
+        std::optional<EngineOptions> parsed = ParseEngineOptions(flags, &error);
+        ASSERT_TRUE(parsed.has_value()) << flags[0];
+        EXPECT_EQ(parsed->help, help) << flags[0];
+        EXPECT_EQ(parsed->version, version) << flags[0];
+        EXPECT_EQ(parsed->verbose, verbose) << flags[0];
+        EXPECT_TRUE(parsed->extra.empty()) << flags[0];
+    }
 
     std::optional<EngineOptions> automated = ParseEngineOptions({"--auto", "wait 1; quit"}, &error);
     ASSERT_TRUE(automated.has_value()) << error;

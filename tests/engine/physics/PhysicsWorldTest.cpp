@@ -165,7 +165,10 @@ TEST_P(RemovedInOwnEvent, DoesNotCrashAndDoesNotFireAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PhysicsWorld, RemovedInOwnEvent, ::testing::Values(Removal::Destroy, Removal::Disable));
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, RemovedInOwnEvent, ::testing::Values(Removal::Destroy, Removal::Disable),
+                         [](const ::testing::TestParamInfo<Removal>& info) {
+                             return info.param == Removal::Destroy ? "Destroy" : "Disable";
+                         });
 
 TEST(PhysicsWorld, DisabledBodyTakesNoPartInTheStep) {
     Scene s;

@@ -1,5 +1,5 @@
 // The outside ways of pausing and ending the game, end to end through the
-// engine app: SIGINT and SIGTERM from another process, and a real window
+// engine app: SIGINT, SIGTERM and SIGHUP from another process, and a real window
 // (Xvfb in CI) being minimised, restored and closed. Each must reach the
 // game's components as pause or quit, and a save made on quit must be on
 // disk when the process is gone.
@@ -121,8 +121,8 @@ void SignalEndsTheRunAfterTheSave(int sig, bool windowed) {
     EXPECT_GE(prefs->GetInt("framesPlayed"), 2);
 }
 
-TEST(LifecyclePaths, SigintAndSigtermQuitHeadlessWithTheSaveOnDisk) {
-    for (int sig : {SIGINT, SIGTERM}) {
+TEST(LifecyclePaths, IntTermAndHupQuitHeadlessWithTheSaveOnDisk) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         SignalEndsTheRunAfterTheSave(sig, false);
     }
@@ -130,9 +130,9 @@ TEST(LifecyclePaths, SigintAndSigtermQuitHeadlessWithTheSaveOnDisk) {
 
 // With a window the event subsystem is up too; the signals must still take
 // the engine's quit path rather than vanishing into the event queue.
-TEST(LifecyclePaths, SigintAndSigtermQuitAWindowedRunWithTheSaveOnDisk) {
+TEST(LifecyclePaths, IntTermAndHupQuitAWindowedRunWithTheSaveOnDisk) {
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         SignalEndsTheRunAfterTheSave(sig, true);
     }

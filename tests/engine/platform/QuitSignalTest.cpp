@@ -9,7 +9,7 @@
 namespace tumbla {
 
 TEST(QuitSignal, FirstSignalOnlyRequestsQuit) {
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         QuitSignal::Reset();
         QuitSignal::Install();
         EXPECT_FALSE(QuitSignal::QuitRequested());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "engine/base/AtomicFile.h"
@@ -110,15 +112,58 @@ TEST(Settings, BadOverrideFileLeavesTheDefaults) {
               "embedded");
 }
 
-TEST(Settings, LoadUsesTheShippedDefaultsAndTheDataFolderFile) {
-    test::TempDir dir;
+// The player's settings.json lives in the configuration folder; one left in
+// the data folder by an earlier version is read while the new place has none.
+TEST(Settings, LoadReadsTheConfigFolderFileElseTheOldDataFolderOne) {
+    struct Case {
+        const char* name;
+        bool inConfig;
+        bool inData;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"config only", true, false, "config@x.invalid"},
+        {"old place only", false, true, "data@x.invalid"},
+        {"both: config wins", true, true, "config@x.invalid"},
+        {"neither", false, false, nullptr},
+    };
     UseBuiltAssets();
-    ASSERT_TRUE(
-        AtomicFile::Write(Paths::DataPath() + "settings.json", R"({"support": {"email": "qa@x.invalid"}})"));
-    Settings s = Settings::Load();
-    EXPECT_EQ(s.GetString("support.email"), "qa@x.invalid");
-    EXPECT_EQ(s.GetString("crypto.aesKey").size(), 16u);
-    EXPECT_FALSE(s.GetStringList("netTime.sites").empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string configHome = dir.DataPath() + "xdg-config";
+        setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+        if (c.inConfig) {
+            std::filesystem::create_directories(configHome + "/tumbla2");
+            ASSERT_TRUE(AtomicFile::Write(configHome + "/tumbla2/settings.json",
+                                          R"({"support": {"email": "config@x.invalid"}})"));
+        }
+        if (c.inData) {
+            ASSERT_TRUE(AtomicFile::Write(Paths::DataPath() + "settings.json", R"({"support": {"email": "data@x.invalid"}})"));
+        }
+        EXPECT_EQ(Settings::OverridePath(),
+                  c.inConfig || !c.inData ? configHome + "/tumbla2/settings.json" : Paths::DataPath() + "settings.json");
+        Settings s = Settings::Load();
+        if (c.expected) {
+            EXPECT_EQ(s.GetString("support.email"), c.expected);
+        } else {
+            EXPECT_NE(s.GetString("support.email").find('@'), std::string::npos);  // the shipped default
+        }
+        EXPECT_EQ(s.GetString("crypto.aesKey").size(), 16u);
+        EXPECT_FALSE(s.GetStringList("netTime.sites").empty());
+        unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+// The log file hides every string under a secret key, however deep.
+TEST(Settings, SecretValuesListsEveryStringUnderASecretKey) {
+    const std::string file = R"({"crypto": {"aesKey": "FileAesKey000001"}, "sdk": {"offerwallAppKey": "OfferKey123"}})";
+    Settings s = Settings::FromText(kDefaults, file);
+    const std::vector<std::string> values = s.SecretValues();
+    for (const char* secret : {"FileAesKey000001", "DefaultAesIv0001", "OfferKey123"}) {
+        EXPECT_NE(std::find(values.begin(), values.end(), secret), values.end()) << secret;
+    }
+    EXPECT_EQ(std::find(values.begin(), values.end(), "embedded"), values.end());
 }
 
 TEST(Settings, SecretsNeverReachTheLog) {

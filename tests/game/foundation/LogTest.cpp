@@ -76,6 +76,7 @@ TEST_F(LogTest, TagsAreMadeFromNullStringsValuesTypesAndObjects) {
 }
 
 TEST_F(LogTest, PlatformLinesUseAndroidLettersAndGoToTheLogFile) {
+    ASSERT_TRUE(Log2Android::OpenFile(dir.DataPath() + "logs/tumbla.log"));
     test::LogCapture log;
     log.Expect("E/[Vesk-Net] ");
     Log::D("Board", "dropped {0} at {1:F1}", 3, 2.25);
@@ -164,6 +165,7 @@ TEST_F(LogTest, ConsoleModeWritesChannelPrefixedLines) {
 
 TEST_F(LogTest, LogFileRotatesKeepingThreeGenerations) {
     test::LogCapture log;
+    ASSERT_TRUE(Log2Android::OpenFile(dir.DataPath() + "logs/tumbla.log"));
     const std::string chunk(1000, 'x');
     // About 4.5 MiB of lines: enough for four rotations.
     for (int i = 0; i < 4700; ++i) Log::I("t", chunk);
@@ -178,6 +180,70 @@ TEST_F(LogTest, LogFileRotatesKeepingThreeGenerations) {
     }
     EXPECT_FALSE(fs::exists(base + ".4"));
     EXPECT_LE(fs::file_size(base), Log2Android::kRotateBytes);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Start-up silences the console (level Assert, a quiet engine sink); the
+// file must still hear every warning and error, and never a secret.
+TEST_F(LogTest, SilencedConsoleStillPutsWarningsAndErrorsInTheFileWithoutSecrets) {
+    const std::string path = dir.DataPath() + "state/tumbla.log";
+    ASSERT_TRUE(Log2Android::OpenFile(path));
+    Log2Android::SetRedactions({"s3cr3t-key", "", "s3cr3t"});
+    const EngineLog::Sink before = EngineLog::SetSink(Log2Android::FileOnlySink(false));
+    Log::logLevel = Log::LogLevel::Assert;
+
+    Log::I("Store", "info stays out");
+    Log::W("Store", "disk nearly full");
+    Log::E("Store", "save failed: {0} (key s3cr3t-key, iv s3cr3t)", "No space left on device");
+    EngineLog::Write(LogSeverity::Debug, "[engine] debug stays out");
+    EngineLog::Write(LogSeverity::Info, "[engine] started headless");
+    EngineLog::Write(LogSeverity::Error, "[engine] token s3cr3t leaked?");
+    EngineLog::SetSink(before);
+
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.find("info stays out"), std::string::npos);
+    EXPECT_EQ(text.find("debug stays out"), std::string::npos);
+    EXPECT_NE(text.find("W/[Vesk-Store] disk nearly full\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("E/[Vesk-Store] save failed: No space left on device (key <hidden>, iv <hidden>)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("I [engine] started headless\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("E [engine] token <hidden> leaked?\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+}
+
+// The engine sinks and the platform log share the file: a platform line is
+// written to the file once, not again through the engine sink.
+TEST_F(LogTest, EngineSinkDoesNotWriteAPlatformLineASecondTime) {
+    const std::string path = dir.DataPath() + "tumbla.log";
+    ASSERT_TRUE(Log2Android::OpenFile(path));
+    const EngineLog::Sink before = EngineLog::SetSink(Log2Android::FileOnlySink(true));
+    Log::D("Board", "once");
+    EngineLog::Write(LogSeverity::Verbose, "[engine] verbose reaches the file");
+    EngineLog::SetSink(before);
+    const std::string text = ReadAll(path);
+    const size_t first = text.find("D/[Vesk-Board] once");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("D/[Vesk-Board] once", first + 1), std::string::npos) << text;
+    EXPECT_NE(text.find("V [engine] verbose reaches the file"), std::string::npos) << text;
+}
+
+TEST_F(LogTest, AnUnopenableLogFileIsReportedAndLeavesFileLoggingOff) {
+    test::LogCapture log;
+    log.Expect("cannot open the log file");
+    const std::string blocker = dir.DataPath() + "file";
+    std::ofstream(blocker) << "x";
+    EXPECT_FALSE(Log2Android::OpenFile(blocker + "/tumbla.log"));
+    EXPECT_FALSE(Log2Android::FileOpen());
+    EXPECT_TRUE(log.Contains("cannot open the log file " + blocker + "/tumbla.log"));
+    Log::logLevel = Log::LogLevel::Assert;
+    Log::E("t", "nowhere to go");  // no file: nothing happens, nothing crashes
 }
 
 }  // namespace tumbla
