@@ -40,7 +40,7 @@ void DropWiget::OnShake(const EventPayload&) {
 void DropWiget::GetScore() {
     BoardHooks& hooks = BoardHooks::Current();
     if (hooks.showFlyIn) hooks.showFlyIn(Owner());
-    if (hooks.vibrate && UserData::VibrateFlag() != 0) hooks.vibrate();
+    if (hooks.vibrate && UserData::VibrateFlag() == 0) hooks.vibrate();  // 0 = on (the default)
     if (DropTypeExtension::IsToken(dropType)) {
         UserData::AddToken(score);
     } else if (DropTypeExtension::IsCoin(dropType)) {

@@ -248,6 +248,20 @@ TEST_F(BoardTest, CreditingAnItemPaysThePlayerAndTheServerCopyFollows) {
     EXPECT_EQ(server->fruitAdds, std::vector<int32_t>{5});
 }
 
+TEST_F(BoardTest, ACreditedItemVibratesOnlyWhileVibrationIsOn) {
+    int buzzes = 0;
+    BoardHooks::Current().vibrate = [&buzzes] { ++buzzes; };
+    auto& item = host->GetWorld().CreateObject("item").AddComponent<DropWiget>();
+    item.dropType = TOKEN0;
+    item.score = 1.0f;
+    UserData::SetVibrateFlag(0);  // the default: on
+    item.GetScore();
+    EXPECT_EQ(buzzes, 1);
+    UserData::SetVibrateFlag(1);  // switched off in the settings
+    item.GetScore();
+    EXPECT_EQ(buzzes, 1);
+}
+
 TEST_F(BoardTest, TheCoinCountNeverGoesBelowZeroAndARaiseRedrawsTheCollectors) {
     queue->coinIds = {2, 3, 4, 5, 6};  // tiers 1-5 in order
     MakeBoard(2);
