@@ -75,6 +75,36 @@ TEST_F(RemoteBackend, RefusesTamperedStaleAndMisSignedRequests) {
     }
 }
 
+TEST_F(RemoteBackend, ARepeatedSignedFormIsRefusedInsideTheWindowAndChangesNothing) {
+    auto bought = PostSigned("/api/v1/pusher/tokencoin/chip", {{"chips", 1000}});
+    ASSERT_EQ(bought["data"]["balance"]["chips"], 800) << bought.dump();
+    // One signed form, captured and posted again.
+    auto aes = AesCbc::Create(config.aesKey, config.aesIv);
+    const std::string data = aes->EncryptToBase64(R"({"chips":14})");
+    const std::int64_t t = now->load();
+    const std::string ts = std::to_string(t);
+    const std::string signature = Crypto::AsciiLower(Crypto::Md5UpperHex(data + config.signKey + "0" + ts));
+    auto post = [&] {
+        auto res = client->Post("/api/v1/pusher/chip/consume",
+                                httplib::Params{{"data", data}, {"signature", signature}, {"timestamp", ts}});
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    auto first = post();
+    ASSERT_EQ(first.value("code", -1), 0) << first.dump();
+    EXPECT_EQ(first["data"]["balance"]["chips"], 786);
+    for (std::int64_t later : {0, 1, 299}) {
+        now->store(t + later);
+        auto again = post();
+        EXPECT_NE(again.value("code", 0), 0) << later;
+        EXPECT_FALSE(again.value("message", std::string()).empty()) << later;
+        EXPECT_FALSE(again.contains("data")) << later;
+    }
+    // The replays spent nothing: a fresh form spends from 786.
+    auto fresh = PostSigned("/api/v1/pusher/chip/consume", {{"chips", 14}});
+    ASSERT_EQ(fresh.value("code", -1), 0) << fresh.dump();
+    EXPECT_EQ(fresh["data"]["balance"]["chips"], 772);
+}
+
 TEST_F(RemoteBackend, ChosenAccountSignsWithItsOwnUserId) {
     auto chosen = PostSigned("/api/v1/user/facebook/chooseold", {{"business_id", "fb-123"}, {"user_id", "0"}});
     ASSERT_EQ(chosen.value("code", -1), 0) << chosen.dump();
