@@ -17,7 +17,6 @@ namespace {
 
 // Enough workers that 20 keep-alive clients never wait for a free thread.
 constexpr std::size_t kWorkerThreads = 32;
-constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
 std::int64_t SystemSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -69,7 +68,12 @@ int DevServer::Start(int requestedPort) {
 
     httplib::Server& server = next->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    server.set_payload_max_length(kMaxBodyBytes);
+    server.set_payload_max_length(routes::kMaxBodyBytes);
+    // Bodies the library refuses before a route sees them (over the limit)
+    // are answered in the backend's own envelope, not as a bare status.
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (res.status == 413) routes::SendTooLarge(req, res);
+    });
     // Headers and body go out in separate writes: without this every
     // answer waits for the peer's delayed ACK (~40 ms).
     server.set_tcp_nodelay(true);

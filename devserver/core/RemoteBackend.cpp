@@ -319,8 +319,8 @@ void RegisterRemoteRoutes(httplib::Server& server, DevServerContext& ctx) {
         auto route = [&ctx, handler = handler](const httplib::Request& req, httplib::Response& res) {
             if (auto caller = Authenticate(ctx, req, res)) handler(ctx, *caller, res);
         };
-        server.Post(path, route);
-        server.Post(std::string("/api") + path, route);
+        routes::Post(server, path, route);
+        routes::Post(server, std::string("/api") + path, route);
     }
 }
 

@@ -105,6 +105,30 @@ TEST_F(RemoteBackend, ARepeatedSignedFormIsRefusedInsideTheWindowAndChangesNothi
     EXPECT_EQ(fresh["data"]["balance"]["chips"], 772);
 }
 
+TEST_F(RemoteBackend, BodiesUpToTheServersLimitAreReadAndLargerOnesAnsweredInTheEnvelope) {
+    // A progress record well past the HTTP library's 8 KB form default.
+    auto saved = PostSigned("/api/v1/user/progress/save", {{"progress", std::string(20000, 'p')}});
+    EXPECT_EQ(saved.value("code", -1), 0) << saved.dump().substr(0, 200);
+    // A maker form of 9 KB: refused by the field rule, in the maker's own shape.
+    auto maker = PostForm("/api/feedback", {{"af_id", std::string(9000, 'a')}, {"timestamp", "1"}});
+    EXPECT_EQ(maker.value("status", -1), 0) << maker.dump().substr(0, 200);
+    EXPECT_FALSE(maker.value("info", std::string()).empty());
+
+    struct Case {
+        const char* path;
+        const char* field;  // the field that must be in the answer
+    };
+    for (const Case& c : {Case{"/api/v1/user/progress/save", "code"}, Case{"/api/feedback", "info"}}) {
+        auto res = client->Post(c.path, httplib::Params{{"data", std::string((1 << 20) + 10, 'x')}});
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 413) << c.path;
+        auto body = nlohmann::json::parse(res->body, nullptr, false);
+        EXPECT_TRUE(body.contains(c.field)) << c.path << ": " << res->body;
+    }
+    // The server still answers afterwards.
+    EXPECT_EQ(PostSigned("/api/v1/user/push/bind", {{"push_id", "p"}}).value("code", -1), 0);
+}
+
 TEST_F(RemoteBackend, ChosenAccountSignsWithItsOwnUserId) {
     auto chosen = PostSigned("/api/v1/user/facebook/chooseold", {{"business_id", "fb-123"}, {"user_id", "0"}});
     ASSERT_EQ(chosen.value("code", -1), 0) << chosen.dump();
