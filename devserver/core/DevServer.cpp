@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
+#include <dirent.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "devserver/core/DevServerContext.h"
 #include "devserver/core/RouteSupport.h"
@@ -21,6 +25,32 @@ constexpr std::size_t kWorkerThreads = 32;
 std::int64_t SystemSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// Shuts down (without closing: the worker that owns it does that) every
+// socket of this process that was accepted on `port`. Client sockets of the
+// same process have another local port and are left alone.
+void ShutDownAcceptedSockets(int port) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    const int own = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) continue;
+        struct stat st{};
+        if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0) continue;
+        if (local.ss_family != AF_INET) continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port) != port) continue;
+        sockaddr_storage peer{};
+        length = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        shutdown(static_cast<int>(fd), SHUT_RDWR);
+    }
+    closedir(dir);
 }
 
 }  // namespace
@@ -144,9 +174,13 @@ int DevServer::Start(int requestedPort) {
 void DevServer::Stop() {
     if (!listener.joinable()) return;
     // stop() is ignored until the accept loop runs, so repeat it until the
-    // loop has returned; join then waits for the worker threads.
+    // loop has returned; join then waits for the worker threads. A worker
+    // waiting on an idle keep-alive connection would hold the stop for the
+    // whole keep-alive time (seconds): its connection is shut down, so it
+    // sees the end of the stream at once.
     while (!impl->listenerDone) {
         impl->server.stop();
+        ShutDownAcceptedSockets(port);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     listener.join();

@@ -119,3 +119,36 @@ TEST(DevServerLifecycle, StartsOnFreePortsStopsTwiceAndRefusesBadSettings) {
 
 }  // namespace
 }  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+using DevServerLifetime = DevServerFixture;
+
+TEST_F(DevServerLifetime, StopEndsQuicklyWithKeepAliveConnectionsOpen) {
+    // Idle keep-alive connections, as the game's HTTP client leaves them.
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+        c->set_keep_alive(true);
+        auto res = c->Get("/time");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        clients.push_back(std::move(c));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    server->Stop();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_FALSE(server->IsRunning());
+    // It starts again on a free port and serves.
+    const int port = server->Start(0);
+    ASSERT_GT(port, 0);
+    httplib::Client again("127.0.0.1", port);
+    auto res = again.Get("/time");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+}  // namespace
+}  // namespace tumbla::test
