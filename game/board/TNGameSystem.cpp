@@ -95,7 +95,7 @@ void TNGameSystem::Start() {
     CallHook(startHooks.startLocalNotifications);
     if (GameObject* p = savedSpwanPoint.Get()) savedSpwanPosVec = p->transform.Position();
     SavedCoin_Changed({});
-    if (PlayerPrefs::GetInt("isFirstSetup", 0) != 0) {
+    if (PlayerPrefs::GetInt("isFirstSetup", 0) != 0 || HasSavedBoard()) {
         RestoreSceneData();
     } else {
         if (ItemCreatArea::instance) {

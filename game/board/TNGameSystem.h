@@ -59,6 +59,9 @@ public:
     void Spwan(glm::vec2 inputPos);
     void SaveSceneData();
     void RestoreSceneData();
+    // A board snapshot is in the player's store and decodes: the board was
+    // set up before, whatever the preferences (which may have been lost) say.
+    static bool HasSavedBoard();
     int32_t GetNextCoinAvailable();
     int32_t GetNextTokenAvailable();
     void CheckTumbla(int32_t idx);

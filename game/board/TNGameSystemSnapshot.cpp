@@ -86,7 +86,17 @@ void TNGameSystem::SaveSceneData() {
         Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
 }
 
+bool TNGameSystem::HasSavedBoard() {
+    const std::shared_ptr<OpaqueRecord> record = UserData::SceneData();
+    if (!record || record->bytes.empty()) return false;
+    SceneData data;
+    return SceneData::Decode(record->bytes, data);
+}
+
 void TNGameSystem::RestoreSceneData() {
+    // A snapshot restored while the preference was missing (a damaged
+    // preferences file): mark the setup again.
+    if (PlayerPrefs::GetInt("isFirstSetup", 0) == 0) PlayerPrefs::SetInt("isFirstSetup", 1);
     SceneData data = SceneData::Load();
     if (data.rewardTypes[0] == -1) {
         for (int32_t& r : data.rewardTypes) r = GetNextCoinAvailable();
