@@ -35,6 +35,7 @@
 #include "game/core/UI.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
+#include "game/state/SaveCheckpoint.h"
 #include "game/state/UserData.h"
 
 #include "game/board/TNGameSystemDetail.h"
@@ -80,7 +81,10 @@ void TNGameSystem::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void TNGameSystem::ResetForTests() { Instance = nullptr; }
+void TNGameSystem::ResetForTests() {
+    Instance = nullptr;
+    SaveCheckpoint::SetBoardCapture(nullptr);
+}
 
 std::vector<CheckWall*> TNGameSystem::Collectors() const {
     std::vector<CheckWall*> out;
@@ -124,6 +128,7 @@ void TNGameSystem::Start() {
     }
     CallHook(BoardHooks::Current().initLuckyEnergyTimer);
     LuckyEnergyChanged({});
+    JoinSaveCheckpoints();
 }
 
 std::string TNGameSystem::LuckyEnergyPanelName() {

@@ -35,6 +35,7 @@
 #include "game/core/UI.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
+#include "game/state/SaveCheckpoint.h"
 #include "game/state/UserData.h"
 
 #include "game/board/TNGameSystemDetail.h"
@@ -66,6 +67,18 @@ std::vector<DropWiget*> TNGameSystem::ItemsOnBoard() {
 }
 
 void TNGameSystem::SaveSceneData() {
+    CaptureSceneData();
+    if (const IoResult saved = UserData::SaveNow(); !saved.ok)
+        Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
+}
+
+void TNGameSystem::JoinSaveCheckpoints() {
+    SaveCheckpoint::SetBoardCapture([] {
+        if (Instance) Instance->CaptureSceneData();
+    });
+}
+
+void TNGameSystem::CaptureSceneData() {
     SceneData data = SceneData::Load();
     data.wigetDatas.clear();
     for (DropWiget* w : ItemsOnBoard()) {
@@ -82,8 +95,6 @@ void TNGameSystem::SaveSceneData() {
     data.sceneState = HookOr(hooks.sceneStateId, 0);
     data.countTime = HookOr(hooks.hourglassCount, 0);
     SceneData::Store(data);
-    if (const IoResult saved = UserData::SaveNow(); !saved.ok)
-        Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
 }
 
 bool TNGameSystem::HasSavedBoard() {
@@ -169,7 +180,10 @@ void TNGameSystem::OnApplicationQuit() {
 }
 
 TNGameSystem::~TNGameSystem() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        SaveCheckpoint::SetBoardCapture(nullptr);
+    }
 }
 
 }  // namespace tumbla
