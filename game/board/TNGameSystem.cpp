@@ -99,7 +99,10 @@ void TNGameSystem::Start() {
     CallHook(startHooks.startLocalNotifications);
     if (GameObject* p = savedSpwanPoint.Get()) savedSpwanPosVec = p->transform.Position();
     SavedCoin_Changed({});
-    if (PlayerPrefs::GetInt("isFirstSetup", 0) != 0 || HasSavedBoard()) {
+    // The snapshot decides, not the preference: a lost preferences file must
+    // not wipe a saved board, and a first start killed before its first save
+    // must not come back as an empty board.
+    if (HasSavedBoard()) {
         RestoreSceneData();
     } else {
         if (ItemCreatArea::instance) {

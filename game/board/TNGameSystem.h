@@ -65,7 +65,8 @@ public:
     void JoinSaveCheckpoints();
     void RestoreSceneData();
     // A board snapshot is in the player's store and decodes: the board was
-    // set up before, whatever the preferences (which may have been lost) say.
+    // set up and saved before, whatever the preferences (which may have been
+    // lost, or written before a kill cut the first save) say.
     static bool HasSavedBoard();
     int32_t GetNextCoinAvailable();
     int32_t GetNextTokenAvailable();
