@@ -1,6 +1,7 @@
 #include "game/state/SaveCheckpoint.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <set>
 
@@ -41,18 +42,27 @@ IoResult Report(const std::string& path, IoResult r) {
     return r;
 }
 
-// The checkpoint numbers a file offers: its own and its previous generation's.
+// The checkpoints a file offers: its own and its previous generation's. A
+// missing file, or a missing previous generation, is the empty store of
+// checkpoint 0 (before the first save).
 struct Generations {
     std::optional<std::string> mainBytes, backupBytes;
-    std::optional<int64_t> main, backup;
+    bool damaged = false;  // there but unreadable: the file layer's business
+    int64_t main = 0;
+    std::optional<int64_t> backup;  // nothing: no previous generation (checkpoint 0)
 };
 
 Generations Read(const std::string& path) {
     Generations g;
     AttributeFile file(path);
     g.mainBytes = AtomicFile::Read(path);
-    if (g.mainBytes && !g.mainBytes->empty())
-        if (auto dic = AttributeFile::DecodeFile(*g.mainBytes)) g.main = SaveCheckpoint::NumberOf(*dic);
+    if (g.mainBytes && !g.mainBytes->empty()) {
+        if (auto dic = AttributeFile::DecodeFile(*g.mainBytes)) {
+            g.main = SaveCheckpoint::NumberOf(*dic);
+        } else {
+            g.damaged = true;
+        }
+    }
     g.backupBytes = AtomicFile::Read(file.BackupPath());
     if (g.backupBytes && !g.backupBytes->empty())
         if (auto dic = AttributeFile::DecodeFile(*g.backupBytes)) g.backup = SaveCheckpoint::NumberOf(*dic);
@@ -61,10 +71,20 @@ Generations Read(const std::string& path) {
 
 bool PutBack(const std::string& path, const Generations& g, int64_t number) {
     if (g.main == number) return false;
-    if (g.mainBytes && !g.mainBytes->empty()) (void)AtomicFile::Write(path + ".unpaired", *g.mainBytes);
-    if (IoResult r = AtomicFile::Write(path, *g.backupBytes); !r) {
-        Log::E(kTag, "{0}", fmt::format("cannot put {} back to checkpoint {}: {}", path, number, r.error));
-        return false;
+    std::error_code ec;
+    if (g.backup == number) {
+        if (g.mainBytes && !g.mainBytes->empty()) (void)AtomicFile::Write(path + ".unpaired", *g.mainBytes);
+        if (IoResult r = AtomicFile::Write(path, *g.backupBytes); !r) {
+            Log::E(kTag, "{0}", fmt::format("cannot put {} back to checkpoint {}: {}", path, number, r.error));
+            return false;
+        }
+    } else {
+        // Back to before the first save: the file goes aside.
+        std::filesystem::rename(path, path + ".unpaired", ec);
+        if (ec) {
+            Log::E(kTag, "{0}", fmt::format("cannot put {} aside: {}", path, ec.message()));
+            return false;
+        }
     }
     Log::W(kTag, "{0}", fmt::format("{} put back to checkpoint {} (a save was cut between its files)", path, number));
     return true;
@@ -125,17 +145,15 @@ IoResult SaveCheckpoint::Write() {
 bool SaveCheckpoint::Reconcile(const std::string& playerPath, const std::string& serverPath) {
     const Generations player = Read(playerPath);
     const Generations server = Read(serverPath);
-    if (!player.main || !server.main || *player.main == *server.main) return false;
+    if (player.damaged || server.damaged || player.main == server.main) return false;
     // The newest number both files have, in either generation.
-    std::set<int64_t> offered;
-    for (const auto& n : {player.main, player.backup})
-        if (n) offered.insert(*n);
+    const std::set<int64_t> offered = {player.main, player.backup.value_or(0)};
     std::optional<int64_t> common;
-    for (const auto& n : {server.main, server.backup})
-        if (n && offered.count(*n) && (!common || *n > *common)) common = *n;
+    for (const int64_t n : {server.main, server.backup.value_or(0)})
+        if (offered.count(n) && (!common || n > *common)) common = n;
     if (!common) {
         Log::W(kTag, "{0}", fmt::format("{} (checkpoint {}) and {} (checkpoint {}) share no checkpoint; both kept",
-                                        playerPath, *player.main, serverPath, *server.main));
+                                        playerPath, player.main, serverPath, server.main));
         return false;
     }
     const bool a = PutBack(playerPath, player, *common);
