@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -46,6 +47,9 @@ inline void SendBean(httplib::Response& res, int status, const std::string& info
 
 // Largest request body accepted (the whole form).
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
+// Longest time a client may take to send a request's header, and again its
+// body: a slow client must not hold one of the workers.
+constexpr int kRequestReadSeconds = 4;
 
 // The answer to a body over kMaxBodyBytes, in the envelope of the backend the
 // path belongs to (HTTP status 413).
@@ -68,10 +72,15 @@ inline void Post(httplib::Server& server, const std::string& pattern, Handler ha
                                                          const httplib::ContentReader& reader) {
         httplib::Request full = req;
         full.body.clear();
-        bool tooLarge = false;
+        bool tooLarge = false, tooSlow = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRequestReadSeconds);
         auto append = [&](const char* data, std::size_t n) {
             if (full.body.size() + n > kMaxBodyBytes) {
                 tooLarge = true;
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                tooSlow = true;
                 return false;
             }
             full.body.append(data, n);
@@ -94,7 +103,8 @@ inline void Post(httplib::Server& server, const std::string& pattern, Handler ha
             return;
         }
         if (!read) {
-            res.status = 400;
+            res.status = tooSlow ? 408 : 400;
+            res.set_header("Connection", "close");
             return;
         }
         handler(full, res);
