@@ -18,7 +18,10 @@
 // Reconcile (before either store is read): each file keeps its previous
 // generation beside it (AttributeFile); when a kill fell between the two
 // writes of a checkpoint, the newest checkpoint both files have is put back
-// in place (the unpaired newer file is kept as "<file>.unpaired").
+// in place (the unpaired newer file is kept as "<file>.unpaired"). A missing
+// file, or a file without a previous generation, counts as the empty store
+// before the first checkpoint (number 0). Files without a number (saved
+// before checkpoints existed) are checkpoint 0 and load as they are.
 //
 // Main thread only.
 
