@@ -1,10 +1,19 @@
 #include "devserver/core/DevServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <vector>
 #include <filesystem>
 
+#include <dirent.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "devserver/core/DevServerContext.h"
 #include "devserver/core/RouteSupport.h"
@@ -17,18 +26,130 @@ namespace {
 
 // Enough workers that 20 keep-alive clients never wait for a free thread.
 constexpr std::size_t kWorkerThreads = 32;
-constexpr std::size_t kMaxBodyBytes = 1 << 20;
+// An idle keep-alive connection is closed after this (below the watch's
+// limit, so the watch never cuts a connection that is merely idle).
+constexpr time_t kKeepAliveSeconds = 2;
 
 std::int64_t SystemSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
+// The sockets of this process accepted on `port`, with their peer ports.
+// Client sockets of the same process have another local port and are left out.
+std::vector<std::pair<int, int>> AcceptedSockets(int port) {
+    std::vector<std::pair<int, int>> found;
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return found;
+    const int own = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) continue;
+        struct stat st{};
+        if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0) continue;
+        if (local.ss_family != AF_INET) continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in&>(local).sin_port) != port) continue;
+        sockaddr_storage peer{};
+        length = sizeof peer;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        found.emplace_back(static_cast<int>(fd), ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port));
+    }
+    closedir(dir);
+    return found;
+}
+
+// Shuts down (without closing: the worker that owns it does that) every
+// connection accepted on `port`.
+void ShutDownAcceptedSockets(int port) {
+    for (const auto& [fd, peerPort] : AcceptedSockets(port)) shutdown(fd, SHUT_RDWR);
+}
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// Cuts connections that take longer than routes::kRequestReadSeconds to
+// send a request's header: the library's read time-out starts again with
+// every byte, so a client sending one byte a second would hold a worker for
+// good. The body has its own bound (routes::Post); an idle keep-alive
+// connection is closed by the library first (kKeepAliveSeconds).
+class SlowClientWatch {
+public:
+    // A request's header was read on the connection from `peerPort`.
+    void HeaderRead(int peerPort) { Mark(headerRead, peerPort); }
+    // An answer went out on it.
+    void Answered(int peerPort) { Mark(answered, peerPort); }
+
+    void Start(int port) {
+        running = true;
+        thread = std::thread([this, port] {
+            while (running) {
+                Sweep(port);
+                std::unique_lock<std::mutex> hold(lock);
+                wake.wait_for(hold, std::chrono::milliseconds(200), [this] { return !running; });
+            }
+        });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            running = false;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    void Mark(std::map<int, SteadyTime>& at, int peerPort) {
+        std::lock_guard<std::mutex> hold(lock);
+        at[peerPort] = std::chrono::steady_clock::now();
+    }
+    void Sweep(int port) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        const auto limit = std::chrono::seconds(routes::kRequestReadSeconds);
+        std::map<std::pair<int, int>, SteadyTime> still;
+        std::vector<int> cut;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            for (const auto& key : AcceptedSockets(port)) {
+                auto seen = firstSeen.find(key);
+                const SteadyTime since = seen == firstSeen.end() ? now : seen->second;
+                still.emplace(key, since);
+                SteadyTime waiting = since;
+                if (auto a = answered.find(key.second); a != answered.end()) waiting = std::max(waiting, a->second);
+                auto h = headerRead.find(key.second);
+                if (h != headerRead.end() && h->second >= waiting) continue;  // being answered
+                if (now - waiting > limit) cut.push_back(key.first);
+            }
+            firstSeen = std::move(still);
+            // Ports of connections that are gone may come back with a new one.
+            for (auto* at : {&answered, &headerRead}) {
+                for (auto it = at->begin(); it != at->end();) {
+                    const bool live = std::any_of(firstSeen.begin(), firstSeen.end(),
+                                                  [&](const auto& e) { return e.first.second == it->first; });
+                    it = live ? std::next(it) : at->erase(it);
+                }
+            }
+        }
+        for (int fd : cut) shutdown(fd, SHUT_RDWR);
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    bool running = false;
+    std::thread thread;
+    std::map<std::pair<int, int>, SteadyTime> firstSeen;  // (socket, peer port) -> first seen
+    std::map<int, SteadyTime> headerRead, answered;       // by peer port
+};
+
 }  // namespace
 
 struct DevServer::Impl {
     DevServerContext context;
     httplib::Server server;
+    SlowClientWatch watch;
     std::atomic<bool> listenerDone{false};
 };
 
@@ -69,7 +190,12 @@ int DevServer::Start(int requestedPort) {
 
     httplib::Server& server = next->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-    server.set_payload_max_length(kMaxBodyBytes);
+    server.set_payload_max_length(routes::kMaxBodyBytes);
+    // Bodies the library refuses before a route sees them (over the limit)
+    // are answered in the backend's own envelope, not as a bare status.
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (res.status == 413) routes::SendTooLarge(req, res);
+    });
     // Headers and body go out in separate writes: without this every
     // answer waits for the peer's delayed ACK (~40 ms).
     server.set_tcp_nodelay(true);
@@ -88,8 +214,19 @@ int DevServer::Start(int requestedPort) {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         listenSocket = sock;
     });
-    server.set_read_timeout(10, 0);
+    // A peer that stops sending is dropped after this; one that trickles is
+    // cut by the watch.
+    server.set_read_timeout(routes::kRequestReadSeconds, 0);
     server.set_write_timeout(10, 0);
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
+    SlowClientWatch& watch = next->watch;
+    server.set_pre_routing_handler([&watch](const httplib::Request& req, httplib::Response&) {
+        watch.HeaderRead(req.remote_port);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_logger([&watch](const httplib::Request& req, const httplib::Response&) {
+        watch.Answered(req.remote_port);
+    });
     server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown exception";
         try {
@@ -124,6 +261,7 @@ int DevServer::Start(int requestedPort) {
     }
     impl = std::move(next);
     port = bound;
+    impl->watch.Start(port);
     listener = std::thread([state = impl.get()] {
         state->server.listen_after_bind();
         state->listenerDone = true;
@@ -140,12 +278,17 @@ int DevServer::Start(int requestedPort) {
 void DevServer::Stop() {
     if (!listener.joinable()) return;
     // stop() is ignored until the accept loop runs, so repeat it until the
-    // loop has returned; join then waits for the worker threads.
+    // loop has returned; join then waits for the worker threads. A worker
+    // waiting on an idle keep-alive connection would hold the stop for the
+    // whole keep-alive time (seconds): its connection is shut down, so it
+    // sees the end of the stream at once.
     while (!impl->listenerDone) {
         impl->server.stop();
+        ShutDownAcceptedSockets(port);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     listener.join();
+    impl->watch.Stop();
     EngineLog::Write(LogSeverity::Info, "[DevServer] stopped");
     impl.reset();
     port = 0;

@@ -1,12 +1,17 @@
 #pragma once
 // State shared by the route handlers of one DevServer: configuration,
-// database, cipher and clock. Owned by DevServer; handlers run on the HTTP
-// worker threads and only read it (the database locks itself).
+// database, cipher, clock and the signatures seen lately. Owned by
+// DevServer; handlers run on the HTTP worker threads and only read it,
+// except the signature list, which takes its own lock (the database locks
+// itself).
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 
 #include "devserver/core/DevDatabase.h"
 #include "devserver/core/DevServerConfig.h"
@@ -25,6 +30,15 @@ struct DevServerContext {
     std::function<std::int64_t()> clock;  // Unix seconds
 
     std::int64_t Now() const { return clock(); }
+
+    // Records `signature` as used until `expires` (Unix seconds). False when
+    // it was already used and has not expired: the same signed form posted
+    // again inside the timestamp window is a replay.
+    bool UseSignatureOnce(const std::string& signature, std::int64_t expires);
+
+private:
+    std::mutex signaturesLock;
+    std::map<std::string, std::int64_t> usedSignatures;  // signature -> expiry
 };
 
 // Each registers its routes on the server; `context` must outlive it.

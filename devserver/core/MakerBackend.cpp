@@ -136,7 +136,7 @@ void RegisterMakerRoutes(httplib::Server& server, DevServerContext& ctx) {
         {"/api/feedback", Feedback},
     };
     for (const auto& [path, handler] : table) {
-        server.Post(path, [&ctx, handler = handler](const httplib::Request& req, httplib::Response& res) {
+        routes::Post(server, path, [&ctx, handler = handler](const httplib::Request& req, httplib::Response& res) {
             handler(ctx, req, res);
         });
     }

@@ -237,7 +237,7 @@ void RegisterMakerCashRoutes(httplib::Server& server, DevServerContext& ctx) {
         {"/api/cash_apply_list", CashApplyList},
     };
     for (const auto& [path, handler] : table) {
-        server.Post(path, [&ctx, handler = handler](const httplib::Request& req, httplib::Response& res) {
+        routes::Post(server, path, [&ctx, handler = handler](const httplib::Request& req, httplib::Response& res) {
             handler(ctx, req, res);
         });
     }

@@ -140,9 +140,9 @@ void Decide(DevServerContext& ctx, const httplib::Request& req, httplib::Respons
 
 void RegisterOperatorPage(httplib::Server& server, DevServerContext& ctx) {
     server.Get("/operator", [&ctx](const httplib::Request& req, httplib::Response& res) { ShowPage(ctx, req, res); });
-    server.Post("/operator", [&ctx](const httplib::Request& req, httplib::Response& res) { ShowPage(ctx, req, res); });
-    server.Post("/operator/cash",
-                [&ctx](const httplib::Request& req, httplib::Response& res) { Decide(ctx, req, res); });
+    routes::Post(server, "/operator", [&ctx](const httplib::Request& req, httplib::Response& res) { ShowPage(ctx, req, res); });
+    routes::Post(server, "/operator/cash",
+                 [&ctx](const httplib::Request& req, httplib::Response& res) { Decide(ctx, req, res); });
 }
 
 }  // namespace tumbla

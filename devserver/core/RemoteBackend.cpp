@@ -4,8 +4,9 @@
 // Order of checks, cheapest and safest first: form fields present, the
 // timestamp inside the window, the caller's user id resolved from the
 // Authorization header, the signature (MD5 of data + signKey + user id +
-// timestamp, lower case) compared in constant time, and only then the
-// payload decrypted and parsed.
+// timestamp, lower case) compared in constant time, the signature not used
+// before inside the window (a replayed form is refused, so it cannot be
+// applied twice), and only then the payload decrypted and parsed.
 //
 // User id: the signature covers the account's user id, which is not a form
 // field. The server takes it from the Authorization header: an empty header
@@ -32,6 +33,7 @@ constexpr int kMissingField = 10101;
 constexpr int kStaleTimestamp = 10102;
 constexpr int kUnknownAuthorization = 10103;
 constexpr int kBadSignature = 10104;
+constexpr int kReplayed = 10105;
 constexpr int kUndecryptable = 10201;
 constexpr int kBadPayload = 10202;
 constexpr int kBadArgument = 10203;
@@ -87,6 +89,10 @@ std::optional<Caller> Authenticate(DevServerContext& ctx, const httplib::Request
         SendEnvelope(res, kBadSignature, "bad signature");
         return std::nullopt;
     }
+    if (!ctx.UseSignatureOnce(expected, *seconds + ctx.config.timestampWindowSeconds)) {
+        SendEnvelope(res, kReplayed, "request already received");
+        return std::nullopt;
+    }
     const auto plain = ctx.aes->DecryptFromBase64(data);
     if (!plain) {
         SendEnvelope(res, kUndecryptable, "data cannot be decrypted");
@@ -106,6 +112,19 @@ std::optional<Caller> Authenticate(DevServerContext& ctx, const httplib::Request
     }
     return caller;
 }
+
+}  // namespace
+
+bool DevServerContext::UseSignatureOnce(const std::string& signature, std::int64_t expires) {
+    const std::int64_t now = Now();
+    std::lock_guard<std::mutex> hold(signaturesLock);
+    for (auto it = usedSignatures.begin(); it != usedSignatures.end();) {
+        it = it->second < now ? usedSignatures.erase(it) : std::next(it);
+    }
+    return usedSignatures.emplace(signature, expires).second;
+}
+
+namespace {
 
 // A body field as text: strings as they are, numbers in decimal.
 std::string TextField(const nlohmann::json& body, const char* name) {
@@ -300,8 +319,8 @@ void RegisterRemoteRoutes(httplib::Server& server, DevServerContext& ctx) {
         auto route = [&ctx, handler = handler](const httplib::Request& req, httplib::Response& res) {
             if (auto caller = Authenticate(ctx, req, res)) handler(ctx, *caller, res);
         };
-        server.Post(path, route);
-        server.Post(std::string("/api") + path, route);
+        routes::Post(server, path, route);
+        routes::Post(server, std::string("/api") + path, route);
     }
 }
 

@@ -106,7 +106,7 @@ void ObjectPoolManager::RecycleObj(const std::string& poolName, GameObject* obj)
     if (!root) return;
     auto it = self.pools.find(poolName);
     Pool* pool = it == self.pools.end() ? nullptr : &it->second;
-    if (!pool) pool = self.MakePool(poolName, *obj, 0);  // the recycled object is the template; no copies yet
+    if (!pool) pool = self.MakePool(poolName, *obj, 1);  // the recycled object is the template and one copy waits beside it
     if (!pool->parked.insert(Key(obj->Handle())).second) {
         EngineLog::Write(LogSeverity::Warning, "[ObjectPoolManager] '" + obj->name + "' is already in pool '" +
                                                    poolName + "'");

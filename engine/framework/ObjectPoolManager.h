@@ -31,7 +31,8 @@ public:
     // when the template is missing.
     static GameObject* CreateObj(const std::string& path, const std::string& poolName);
     // Deactivates `obj`, moves it under the pool root and keeps it for reuse.
-    // An unknown pool is created with `obj` as its template. Recycling an
+    // An unknown pool is created with `obj` as its template and initial size 1
+    // (one copy of `obj`, besides `obj` itself). Recycling an
     // object already waiting in the pool is ignored (logged): it would
     // otherwise be handed out twice.
     static void RecycleObj(const std::string& poolName, GameObject* obj);

@@ -39,7 +39,7 @@ void DropWiget::OnShake(const EventPayload&) {
 
 void DropWiget::GetScore() {
     BoardPanelsDoor::Get().ShowFlyIn(Owner());
-    if (UserData::VibrateFlag() != 0) BoardSoundDoor::Get().Vibrate();
+    if (UserData::VibrateFlag() == 0) BoardSoundDoor::Get().Vibrate();  // 0 = on (the default)
     if (DropTypeExtension::IsToken(dropType)) {
         UserData::AddToken(score);
     } else if (DropTypeExtension::IsCoin(dropType)) {

@@ -35,6 +35,7 @@
 #include "game/core/UI.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
+#include "game/state/SaveCheckpoint.h"
 #include "game/state/UserData.h"
 
 #include "game/board/TNGameSystemDetail.h"
@@ -80,7 +81,10 @@ void TNGameSystem::OnDestroy() {
     if (Instance == this) Instance = nullptr;
 }
 
-void TNGameSystem::ResetForTests() { Instance = nullptr; }
+void TNGameSystem::ResetForTests() {
+    Instance = nullptr;
+    SaveCheckpoint::SetBoardCapture(nullptr);
+}
 
 std::vector<CheckWall*> TNGameSystem::Collectors() const {
     std::vector<CheckWall*> out;
@@ -94,7 +98,10 @@ void TNGameSystem::Start() {
     BoardDeviceDoor::Get().StartLocalNotifications();
     if (GameObject* p = savedSpwanPoint.Get()) savedSpwanPosVec = p->transform.Position();
     SavedCoin_Changed({});
-    if (PlayerPrefs::GetInt("isFirstSetup", 0) != 0) {
+    // The snapshot decides, not the preference: a lost preferences file must
+    // not wipe a saved board, and a first start killed before its first save
+    // must not come back as an empty board.
+    if (HasSavedBoard()) {
         RestoreSceneData();
     } else {
         if (ItemCreatArea::instance) {
@@ -123,6 +130,7 @@ void TNGameSystem::Start() {
     }
     BoardCycleDoor::Get().InitLuckyEnergyTimer();
     LuckyEnergyChanged({});
+    JoinSaveCheckpoints();
 }
 
 std::string TNGameSystem::LuckyEnergyPanelName() {

@@ -58,7 +58,16 @@ public:
     // Drops one item at screen point `inputPos` (pixels, origin bottom-left).
     void Spwan(glm::vec2 inputPos);
     void SaveSceneData();
+    // Copies the board into the snapshot record of the player's store (not to disk).
+    void CaptureSceneData();
+    // From now on every save checkpoint carries this board's snapshot
+    // (until it is destroyed). Called once the board is set up or restored.
+    void JoinSaveCheckpoints();
     void RestoreSceneData();
+    // A board snapshot is in the player's store and decodes: the board was
+    // set up and saved before, whatever the preferences (which may have been
+    // lost, or written before a kill cut the first save) say.
+    static bool HasSavedBoard();
     int32_t GetNextCoinAvailable();
     int32_t GetNextTokenAvailable();
     void CheckTumbla(int32_t idx);

@@ -35,6 +35,7 @@
 #include "game/core/UI.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
+#include "game/state/SaveCheckpoint.h"
 #include "game/state/UserData.h"
 
 #include "game/board/TNGameSystemDetail.h"
@@ -66,6 +67,18 @@ std::vector<DropWiget*> TNGameSystem::ItemsOnBoard() {
 }
 
 void TNGameSystem::SaveSceneData() {
+    CaptureSceneData();
+    if (const IoResult saved = UserData::SaveNow(); !saved.ok)
+        Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
+}
+
+void TNGameSystem::JoinSaveCheckpoints() {
+    SaveCheckpoint::SetBoardCapture([] {
+        if (Instance) Instance->CaptureSceneData();
+    });
+}
+
+void TNGameSystem::CaptureSceneData() {
     SceneData data = SceneData::Load();
     data.wigetDatas.clear();
     for (DropWiget* w : ItemsOnBoard()) {
@@ -81,11 +94,19 @@ void TNGameSystem::SaveSceneData() {
     data.sceneState = BoardCycleDoor::Get().SceneStateId();
     data.countTime = BoardCycleDoor::Get().HourglassCount();
     SceneData::Store(data);
-    if (const IoResult saved = UserData::SaveNow(); !saved.ok)
-        Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
+}
+
+bool TNGameSystem::HasSavedBoard() {
+    const std::shared_ptr<OpaqueRecord> record = UserData::SceneData();
+    if (!record || record->bytes.empty()) return false;
+    SceneData data;
+    return SceneData::Decode(record->bytes, data);
 }
 
 void TNGameSystem::RestoreSceneData() {
+    // A snapshot restored while the preference was missing (a damaged
+    // preferences file): mark the setup again.
+    if (PlayerPrefs::GetInt("isFirstSetup", 0) == 0) PlayerPrefs::SetInt("isFirstSetup", 1);
     SceneData data = SceneData::Load();
     if (data.rewardTypes[0] == -1) {
         for (int32_t& r : data.rewardTypes) r = GetNextCoinAvailable();
@@ -156,7 +177,10 @@ void TNGameSystem::OnApplicationQuit() {
 }
 
 TNGameSystem::~TNGameSystem() {
-    if (Instance == this) Instance = nullptr;
+    if (Instance == this) {
+        Instance = nullptr;
+        SaveCheckpoint::SetBoardCapture(nullptr);
+    }
 }
 
 }  // namespace tumbla

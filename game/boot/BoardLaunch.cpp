@@ -82,21 +82,6 @@ public:
     void Update() override { WebRequestHost::Poll(); }
 };
 
-// Forwards the engine's notifications to the local server's hook lists
-// (ShadowServer::BehaviourUtil); see the header for why it comes last.
-class ShadowServerHook : public Component {
-public:
-    void Update() override {
-        if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->Update();
-    }
-    void OnApplicationPause(bool paused) override {
-        if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->OnApplicationPause(paused);
-    }
-    void OnApplicationQuit() override {
-        if (auto* hook = ShadowServer::BehaviourUtil::instance()) hook->OnApplicationQuit();
-    }
-};
-
 // The board's panels door until the panel manager exists: panel requests are
 // logged and shown as a notice on the debug overlay; the pointer test asks the
 // UI event system this start-up puts on the world.
@@ -187,10 +172,7 @@ void AddOverlay(World& world) {
 void LoadBoard(World& world, const BoardLaunchDef& def) {
     L().phase = BoardLaunch::Phase::LoadingScene;
     std::shared_ptr<SceneLoadOperation> op = world.LoadScene(def.scene);
-    op->OnCompleted([&world](const SceneLoadOperation& done) {
-        GameObject& hook = world.CreateObject(BoardLaunch::kServerHookObject);
-        hook.AddComponent<ShadowServerHook>();
-        world.DontDestroyOnLoad(hook);
+    op->OnCompleted([](const SceneLoadOperation& done) {
         if (done.Succeeded()) {
             L().phase = BoardLaunch::Phase::Ready;
             Log::I(kTag, "scene {0} is active", done.SceneName());

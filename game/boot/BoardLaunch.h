@@ -27,15 +27,15 @@
 // attribution id is asked of the attribution stand-in. The owner of the
 // process calls WebRequestHost::Shutdown() after the quit notifications.
 //
-// After the scene is active an object "ShadowServerHook" forwards the
-// engine's frame, pause and quit notifications to the local server's hook
-// lists; being created after the scene's objects, it hears pause and quit
-// after the board, so the server file is written after the board's snapshot
-// changed the player state.
+// From the server's start (InitServer, before the login) an object
+// "ShadowServerHook" forwards the engine's frame, pause and quit
+// notifications to the local server's hook lists, so a quit before the
+// scene is ready still writes the server file.
 
 #include <string>
 
 #include "game/boot/GameBoot.h"
+#include "game/localserver/BehaviourUtil.h"
 
 namespace tumbla {
 
@@ -52,7 +52,7 @@ struct BoardLaunchDef {
 class BoardLaunch {
 public:
     enum class Phase { NotStarted, WaitingForTime, LoggingIn, LoadingScene, Ready, Failed };
-    static constexpr const char* kServerHookObject = "ShadowServerHook";
+    static constexpr const char* kServerHookObject = ShadowServer::BehaviourUtil::kHookObjectName;
     static constexpr const char* kRequestPumpObject = "WebRequestPump";
 
     // false (with an error line) when the game is already booted in this

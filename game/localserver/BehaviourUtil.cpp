@@ -4,8 +4,26 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
 namespace tumbla::ShadowServer {
 namespace {
+
+// Forwards the engine's notifications to the one hook object.
+class ShadowServerHook : public Component {
+public:
+    void Update() override {
+        if (auto* hook = BehaviourUtil::instance()) hook->Update();
+    }
+    void OnApplicationPause(bool paused) override {
+        if (auto* hook = BehaviourUtil::instance()) hook->OnApplicationPause(paused);
+    }
+    void OnApplicationQuit() override {
+        if (auto* hook = BehaviourUtil::instance()) hook->OnApplicationQuit();
+    }
+};
 
 template <class F>
 struct HandlerList {
@@ -72,6 +90,11 @@ void BehaviourUtil::RemoveUpdate(SubscriptionId id) {
 
 BehaviourUtil& BehaviourUtil::Create() {
     if (!H().instance) H().instance.reset(new BehaviourUtil());
+    if (World* world = World::Current(); world && !world->Find(kHookObjectName)) {
+        GameObject& object = world->CreateObject(kHookObjectName);
+        object.AddComponent<ShadowServerHook>();
+        world->DontDestroyOnLoad(object);
+    }
     return *H().instance;
 }
 

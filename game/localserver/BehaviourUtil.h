@@ -3,12 +3,13 @@
 // one hook object invokes when the engine tells it the app paused, resumed,
 // quits or stepped a frame.
 //
-// Until the engine's component model is merged the hook object is a plain
-// class: whoever runs the frame loop calls Update() once per frame and
-// OnApplicationPause()/OnApplicationQuit() on the app's lifecycle changes
-// (later a component forwards its hooks to these, unchanged). The handler
-// lists are static, so subscriptions made before the object exists take
-// effect once it does.
+// Create() (ShadowServerManager::InitServer) makes the hook object and,
+// when a World is current, a scene object "ShadowServerHook" (kept across
+// scene loads) whose component forwards the engine's frame, pause and quit
+// notifications to it: from the server's start on, not only once a scene
+// has loaded. The entry points can also be called directly (tests). The
+// handler lists are static, so subscriptions made before the object exists
+// take effect once it does.
 //
 // Subscribing and unsubscribing are safe from any thread (one lock around
 // the lists); handlers run on the caller of the entry point (main thread),
@@ -25,6 +26,7 @@ public:
     using PauseHandler = std::function<void(bool paused)>;
     using Handler = std::function<void()>;
     using SubscriptionId = std::uint64_t;  // 0 is never issued
+    static constexpr const char* kHookObjectName = "ShadowServerHook";
 
     static SubscriptionId AddApplicationPause(PauseHandler handler);
     static void RemoveApplicationPause(SubscriptionId id);
@@ -33,8 +35,9 @@ public:
     static SubscriptionId AddUpdate(Handler handler);
     static void RemoveUpdate(SubscriptionId id);
 
-    // Creates the hook object when none exists (ShadowServerManager::InitServer);
-    // a second call keeps the first object. Returns the one instance.
+    // Creates the hook object when none exists (ShadowServerManager::InitServer),
+    // and the forwarding scene object when the current World has none; a
+    // second call keeps the first ones. Returns the one instance.
     static BehaviourUtil& Create();
     // The hook object, or nullptr before Create.
     static BehaviourUtil* instance();

@@ -73,7 +73,7 @@ void CashServerHelper::PostLoginUpdate(const LoginResult& result) {
         for (int32_t id : *result.chipcoin_factor_ids) queue->push_back(id - 1);
     }
 
-    (void)UserData::SaveNow();  // a failure is logged by the file layer
+    (void)UserData::SaveNow();  // a failure is logged and shown by the checkpoint, and written again at the next save
 }
 
 void CashServerHelper::GetTokenCoinBuyCD(ServerAction<TokenCoinNums> action) {

@@ -8,6 +8,7 @@
 #include "game/core/TimerManager.h"
 #include "game/foundation/Log.h"
 #include "game/localserver/BehaviourUtil.h"
+#include "game/state/SaveCheckpoint.h"
 #include "game/localserver/NetTimeUtil.h"
 #include "game/state/UserData.h"
 
@@ -100,6 +101,7 @@ void ShadowServerData::Init() {
     s.lastTime = 0;
     s.config = ConfigSystem::DeserializeObject(s.path);
     if (!s.config) s.config = std::make_unique<ShadowServer::ConfigData>();
+    SaveCheckpoint::SetServerStore(s.path, [] { return S().config.get(); });
     TimerManager::Start(TimerKey, [] { SaveData(); }, 1.0f, 10.0f, TimerManager::Endless);
     s.pauseId = BehaviourUtil::AddApplicationPause([](bool paused) {
         if (paused) SaveNow();
@@ -142,8 +144,9 @@ void ShadowServerData::SaveData() {
 void ShadowServerData::SaveNow() {
     Init();
     S().lastTime = GameClock::GameTimeSeconds();
-    const IoResult r = ConfigSystem::SerializeObject(S().path, *S().config);
-    if (!r) Log::E(kTag, "[ShadowServerData] save failed: {0}", r.error);
+    // With the player's store and the board: one moment on disk. A failure
+    // is logged and shown there, and written again at the next save.
+    (void)SaveCheckpoint::Write();
 }
 
 double ShadowServerData::lastTime() {
@@ -323,6 +326,7 @@ void ShadowServerData::ResetForTests() {
         TimerManager::Stop(TimerKey);
         BehaviourUtil::RemoveApplicationPause(s.pauseId);
         BehaviourUtil::RemoveApplicationQuit(s.quitId);
+        SaveCheckpoint::SetServerStore({}, nullptr);
     }
     s = State{};
 }

@@ -11,7 +11,9 @@
 // is written through ConfigSystem (framed, atomic, recoverable) only at save
 // points: every 10 s (timer "ShadowServerData": first after 11 s) and when
 // the app pauses or quits (BehaviourUtil), throttled to one save per second
-// of game time.
+// of game time. Every save is a checkpoint (SaveCheckpoint): the player's
+// store and the board snapshot are written with it, and the player's saves
+// write this file too.
 //
 // Caps applied on every write and on the first load: Coin <= min(trunc(
 // CounterInfo.coinLimit x 100), 9800) chips; AmazonCard <= min(

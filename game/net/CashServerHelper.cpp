@@ -95,6 +95,7 @@ void CashServerHelper::Post(const std::string& url, const nlohmann::ordered_json
     Log::D(kTag, "Request: {0}, {1}, {2}, {3}", url, form.json, form.signature, caller.userId);
 
     RequestOptions options;
+    options.timeoutSeconds = WebRequestHost::RequestTimeoutSeconds();
     options.headers.emplace_back("Authorization", caller.authorization);
     const double requestTime = WebRequestHost::FrameTime();
     const int64_t userId = caller.userId;

@@ -95,6 +95,8 @@ void TarnAnalytics::RetryLater(const char* what, std::function<void()> again) {
 }
 
 void TarnAnalytics::Post(const std::string& url, const HttpFields& form, Action action) {
+    RequestOptions options;
+    options.timeoutSeconds = WebRequestHost::RequestTimeoutSeconds();
     WebRequestHost::Client().PostForm(url, form, [url, action = std::move(action)](const HttpResponse& response) {
         const bool ok = response.Succeeded();
         const long status = response.status;
@@ -110,7 +112,7 @@ void TarnAnalytics::Post(const std::string& url, const HttpFields& form, Action 
             }
             if (action) action(ok, text);
         });
-    });
+    }, options);
 }
 
 void TarnAnalytics::UserLogin(const std::string& af_id, const std::string& idfa, const std::string& user_id,

@@ -18,7 +18,7 @@ std::map<std::string, ImagePtr>& Cache() {
 
 void VeskWebRequestUtil::Get(const std::string& url, TextCompletion onCompletion, int timeout) {
     RequestOptions options;
-    if (timeout > 0) options.timeoutSeconds = timeout;
+    options.timeoutSeconds = timeout > 0 ? timeout : WebRequestHost::RequestTimeoutSeconds();
     WebRequestHost::Client().Get(
         url,
         [onCompletion = std::move(onCompletion)](const HttpResponse& response) {
@@ -55,6 +55,8 @@ void VeskWebRequestUtil::GetImage(const std::string& url, ImageCompletion onComp
         if (onCompletion) onCompletion(true, it->second);
         return;
     }
+    RequestOptions options;
+    options.timeoutSeconds = WebRequestHost::RequestTimeoutSeconds();
     WebRequestHost::Client().GetImage(url, [url, onCompletion = std::move(onCompletion)](
                                                const HttpResponse& response, ImagePtr image) {
         const bool ok = response.TransportOk();
@@ -67,7 +69,7 @@ void VeskWebRequestUtil::GetImage(const std::string& url, ImageCompletion onComp
         WebRequestHost::AfterNextPoll([onCompletion, ok, image = std::move(image)] {
             if (onCompletion) onCompletion(ok, image);
         });
-    });
+    }, options);
 }
 
 const std::map<std::string, ImagePtr>& VeskWebRequestUtil::textureDic() {

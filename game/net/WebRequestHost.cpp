@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/http/HttpClient.h"
+#include "engine/settings/Settings.h"
 #include "game/core/GameClock.h"
 
 namespace tumbla {
@@ -66,6 +67,12 @@ void WebRequestHost::ResetForTests() {
     HostState& s = State();
     s.deferred.clear();
     s.client.reset();
+}
+
+double WebRequestHost::RequestTimeoutSeconds() {
+    constexpr double kDefault = 15.0;
+    const double seconds = Settings::Global().GetDouble("backend.requestTimeoutSeconds", kDefault);
+    return seconds > 0.0 ? seconds : kDefault;
 }
 
 }  // namespace tumbla

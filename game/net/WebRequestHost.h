@@ -36,6 +36,11 @@ public:
     // The current Unix time in whole seconds (GameClock's UTC time).
     static int64_t UnixSeconds();
 
+    // The overall time-out of a request that sets none of its own (setting
+    // "backend.requestTimeoutSeconds", 15 s by default): a peer that keeps
+    // sending a trickle cannot hold a request open for good.
+    static double RequestTimeoutSeconds();
+
     // Requests started and completions not yet delivered.
     static std::size_t PendingCount();
 

@@ -3,8 +3,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Paths.h"
+
 #include "game/foundation/Log.h"
 #include "game/core/GameClock.h"
+#include "game/state/SaveCheckpoint.h"
 #include "game/state/UserDataInternal.h"
 
 namespace tumbla {
@@ -60,6 +63,8 @@ using namespace userdata_detail;
 
 void UserData::Open() {
     ConfigSystem::Init();
+    // A kill between the two files of a save must not mix their moments.
+    SaveCheckpoint::Reconcile(ConfigSystem::url(), Paths::DataPath() + SaveCheckpoint::kServerStoreFile);
     SetConfig(ConfigSystem::DeserializeObject());
     SetAttr(Attr::TICKS, static_cast<int64_t>(GameClock::UtcNowTicks() / GameClock::TicksPerSecond));
 }
@@ -105,11 +110,11 @@ void UserData::SaveData() {
     const double t = GameClock::GameTimeSeconds();
     if (t - S().lastTime < 1.0) return;
     S().lastTime = t;
-    (void)SaveNow();  // a failure is logged by the file layer
+    (void)SaveNow();  // a failure is logged and shown by the checkpoint, and written again at the next save
 }
 
 IoResult UserData::SaveNow() {
-    return ConfigSystem::SerializeObject(*S().config);
+    return SaveCheckpoint::Write();
 }
 
 void UserData::SetServerMirror(std::shared_ptr<IServerMirror> mirror) {

@@ -75,6 +75,60 @@ TEST_F(RemoteBackend, RefusesTamperedStaleAndMisSignedRequests) {
     }
 }
 
+TEST_F(RemoteBackend, ARepeatedSignedFormIsRefusedInsideTheWindowAndChangesNothing) {
+    auto bought = PostSigned("/api/v1/pusher/tokencoin/chip", {{"chips", 1000}});
+    ASSERT_EQ(bought["data"]["balance"]["chips"], 800) << bought.dump();
+    // One signed form, captured and posted again.
+    auto aes = AesCbc::Create(config.aesKey, config.aesIv);
+    const std::string data = aes->EncryptToBase64(R"({"chips":14})");
+    const std::int64_t t = now->load();
+    const std::string ts = std::to_string(t);
+    const std::string signature = Crypto::AsciiLower(Crypto::Md5UpperHex(data + config.signKey + "0" + ts));
+    auto post = [&] {
+        auto res = client->Post("/api/v1/pusher/chip/consume",
+                                httplib::Params{{"data", data}, {"signature", signature}, {"timestamp", ts}});
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    auto first = post();
+    ASSERT_EQ(first.value("code", -1), 0) << first.dump();
+    EXPECT_EQ(first["data"]["balance"]["chips"], 786);
+    for (std::int64_t later : {0, 1, 299}) {
+        now->store(t + later);
+        auto again = post();
+        EXPECT_NE(again.value("code", 0), 0) << later;
+        EXPECT_FALSE(again.value("message", std::string()).empty()) << later;
+        EXPECT_FALSE(again.contains("data")) << later;
+    }
+    // The replays spent nothing: a fresh form spends from 786.
+    auto fresh = PostSigned("/api/v1/pusher/chip/consume", {{"chips", 14}});
+    ASSERT_EQ(fresh.value("code", -1), 0) << fresh.dump();
+    EXPECT_EQ(fresh["data"]["balance"]["chips"], 772);
+}
+
+TEST_F(RemoteBackend, BodiesUpToTheServersLimitAreReadAndLargerOnesAnsweredInTheEnvelope) {
+    // A progress record well past the HTTP library's 8 KB form default.
+    auto saved = PostSigned("/api/v1/user/progress/save", {{"progress", std::string(20000, 'p')}});
+    EXPECT_EQ(saved.value("code", -1), 0) << saved.dump().substr(0, 200);
+    // A maker form of 9 KB: refused by the field rule, in the maker's own shape.
+    auto maker = PostForm("/api/feedback", {{"af_id", std::string(9000, 'a')}, {"timestamp", "1"}});
+    EXPECT_EQ(maker.value("status", -1), 0) << maker.dump().substr(0, 200);
+    EXPECT_FALSE(maker.value("info", std::string()).empty());
+
+    struct Case {
+        const char* path;
+        const char* field;  // the field that must be in the answer
+    };
+    for (const Case& c : {Case{"/api/v1/user/progress/save", "code"}, Case{"/api/feedback", "info"}}) {
+        auto res = client->Post(c.path, httplib::Params{{"data", std::string((1 << 20) + 10, 'x')}});
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 413) << c.path;
+        auto body = nlohmann::json::parse(res->body, nullptr, false);
+        EXPECT_TRUE(body.contains(c.field)) << c.path << ": " << res->body;
+    }
+    // The server still answers afterwards.
+    EXPECT_EQ(PostSigned("/api/v1/user/push/bind", {{"push_id", "p"}}).value("code", -1), 0);
+}
+
 TEST_F(RemoteBackend, ChosenAccountSignsWithItsOwnUserId) {
     auto chosen = PostSigned("/api/v1/user/facebook/chooseold", {{"business_id", "fb-123"}, {"user_id", "0"}});
     ASSERT_EQ(chosen.value("code", -1), 0) << chosen.dump();

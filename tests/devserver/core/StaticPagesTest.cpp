@@ -1,4 +1,12 @@
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "devserver/core/HttpUtil.h"
@@ -115,6 +123,116 @@ TEST(DevServerLifecycle, StartsOnFreePortsStopsTwiceAndRefusesBadSettings) {
     EXPECT_FALSE(bad.IsRunning());
     // The message names the field, never a secret value.
     for (const auto& line : log.Lines()) EXPECT_EQ(line.find(config.aesIv), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+using DevServerLifetime = DevServerFixture;
+
+TEST_F(DevServerLifetime, StopEndsQuicklyWithKeepAliveConnectionsOpen) {
+    // Idle keep-alive connections, as the game's HTTP client leaves them.
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (int i = 0; i < 4; ++i) {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+        c->set_keep_alive(true);
+        auto res = c->Get("/time");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        clients.push_back(std::move(c));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    server->Stop();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_FALSE(server->IsRunning());
+    // It starts again on a free port and serves.
+    const int port = server->Start(0);
+    ASSERT_GT(port, 0);
+    httplib::Client again("127.0.0.1", port);
+    auto res = again.Get("/time");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+// A client that connects and sends `text` one byte a second, on its own thread.
+class Trickle {
+public:
+    Trickle(int port, std::string text) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(static_cast<uint16_t>(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        thread = std::thread([this, text = std::move(text)] {
+            for (char c : text) {
+                if (stop || send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+                for (int i = 0; i < 10 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            // The server hung up when a read sees the end (or fails).
+            char buffer[256];
+            pollfd p{fd, POLLIN, 0};
+            while (!stop) {
+                if (poll(&p, 1, 100) > 0) {
+                    if (recv(fd, buffer, sizeof buffer, 0) <= 0) {
+                        closedAt = std::chrono::steady_clock::now();
+                        closed = true;
+                        break;
+                    }
+                }
+            }
+        });
+    }
+    ~Trickle() {
+        stop = true;
+        thread.join();
+        close(fd);
+    }
+    bool connected = false;
+    std::atomic<bool> closed{false};
+    std::chrono::steady_clock::time_point closedAt;
+
+private:
+    int fd = -1;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+TEST_F(DevServerLifetime, ClientsThatTrickleTheirRequestsAreCutAndTheGameIsAnsweredMeanwhile) {
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::unique_ptr<Trickle>> slow;
+    // More than there are workers: slow headers, and a slow form body.
+    for (int i = 0; i < 45; ++i)
+        slow.push_back(std::make_unique<Trickle>(server->Port(), "GET /time HTTP/1.1\r\nHost: x\r\nX-Pad: aaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n"));
+    for (int i = 0; i < 5; ++i)
+        slow.push_back(std::make_unique<Trickle>(
+            server->Port(), std::string("POST /api/cash_types HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                        "application/x-www-form-urlencoded\r\nContent-Length: 40\r\n\r\n") +
+                                std::string(40, 'a')));
+    for (const auto& t : slow) ASSERT_TRUE(t->connected);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The game's requests, from a fresh connection each time.
+    for (int i = 0; i < 10; ++i) {
+        httplib::Client game("127.0.0.1", server->Port());
+        game.set_read_timeout(15, 0);
+        const auto asked = std::chrono::steady_clock::now();
+        auto res = game.Post("/api/cash_types", httplib::Params{{"bundle_id", "b"}, {"timestamp", "1"}});
+        ASSERT_TRUE(res) << "request " << i;
+        EXPECT_EQ(res->status, 200);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 6.0) << i;
+    }
+    // Every slow client is cut within a few seconds of connecting.
+    const auto deadline = started + std::chrono::seconds(12);
+    for (const auto& t : slow) {
+        while (!t->closed && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(t->closed) << "a slow client still holds its connection";
+        EXPECT_LT(std::chrono::duration<double>(t->closedAt - started).count(), 8.0);
+    }
 }
 
 }  // namespace

@@ -108,7 +108,15 @@ TEST_F(FrameworkTest, RecycleIntoAnUnknownPoolCreatesItAndMissingTemplatesFail) 
     ObjectPoolManager::RecycleObj("Gem", &loose);
     EXPECT_EQ(loose.transform.Parent(), &ObjectPoolManager::PoolRootObject()->transform);
     EXPECT_FALSE(loose.ActiveSelf());
+    // The new pool starts at size 1: one copy of the recycled object besides the object itself.
+    EXPECT_EQ(ObjectPoolManager::Instance().AvailableCount("Gem"), 2u);
+    EXPECT_EQ(ObjectPoolManager::PoolRootObject()->transform.ChildCount(), 2);
     EXPECT_EQ(ObjectPoolManager::CreateObj("unused/path", "Gem"), &loose);
+    GameObject* copy = ObjectPoolManager::CreateObj("unused/path", "Gem");
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, &loose);
+    EXPECT_EQ(copy->name, "Gem");
+    EXPECT_EQ(ObjectPoolManager::Instance().AvailableCount("Gem"), 0u);
     EXPECT_EQ(ObjectPoolManager::CreateObj("common/coin/Nope", "Nope"), nullptr);
 }
 

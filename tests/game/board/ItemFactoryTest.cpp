@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/ScenePhysics.h"
 #include "game/board/CheckWall.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/DropWiget.h"
 #include "game/board/ItemCreatArea.h"
 #include "game/board/TNGameSystem.h"
@@ -246,6 +247,25 @@ TEST_F(BoardTest, CreditingAnItemPaysThePlayerAndTheServerCopyFollows) {
     EXPECT_EQ(server->chips, 106);
     EXPECT_EQ(server->cards, 1);
     EXPECT_EQ(server->fruitAdds, std::vector<int32_t>{5});
+}
+
+TEST_F(BoardTest, ACreditedItemVibratesOnlyWhileVibrationIsOn) {
+    int buzzes = 0;
+    struct Buzz : BoardSoundDoor {
+        int* n;
+        explicit Buzz(int* count) : n(count) {}
+        void Vibrate() override { ++*n; }
+    };
+    BoardSoundDoor::Install(std::make_unique<Buzz>(&buzzes));
+    auto& item = host->GetWorld().CreateObject("item").AddComponent<DropWiget>();
+    item.dropType = TOKEN0;
+    item.score = 1.0f;
+    UserData::SetVibrateFlag(0);  // the default: on
+    item.GetScore();
+    EXPECT_EQ(buzzes, 1);
+    UserData::SetVibrateFlag(1);  // switched off in the settings
+    item.GetScore();
+    EXPECT_EQ(buzzes, 1);
 }
 
 TEST_F(BoardTest, TheCoinCountNeverGoesBelowZeroAndARaiseRedrawsTheCollectors) {

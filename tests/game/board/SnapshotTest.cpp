@@ -2,6 +2,8 @@
 // start, item by item, with the collectors' lights and tiers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "BoardTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/framework/ObjectPoolManager.h"
@@ -175,6 +177,34 @@ TEST_F(SnapshotTest, ASavedBoardComesBackInTheNextRunItemByItem) {
     for (size_t i = 0; i < before.size(); ++i) {
         if (before[i].pos.y < -1.0f) continue;  // the tower pieces, falling past the floor
         EXPECT_LT(glm::distance(twin[i]->transform.Position(), before[i].pos), 0.1f) << "settled where it was";
+    }
+}
+
+TEST_F(SnapshotTest, ADamagedPreferencesFileDoesNotWipeASavedBoard) {
+    BuildBoard();
+    Step();
+    ItemCreatArea::instance->Creat(ItemType::Coin, 3, DropSound::Silent, {-4.0f, 1.0f, 0.0f});
+    ItemCreatArea::instance->Creat(ItemType::Token, 1, DropSound::Silent, {4.0f, 1.0f, 0.0f});
+    host->Host().RequestPause(true);
+    Step();
+    const size_t saved = SceneData::Load().wigetDatas.size();
+    ASSERT_EQ(saved, 5u) << "three tower pieces and two items";
+    for (const std::uintmax_t size : {std::uintmax_t{4096}, std::uintmax_t{0}}) {
+        SCOPED_TRACE(size);
+        Restart();
+        logs.Expect("was unreadable");  // the preferences store sets the damaged file aside
+        const std::filesystem::path prefs = data.Path() / PlayerPrefs::kFileName;
+        ASSERT_TRUE(std::filesystem::exists(prefs));
+        std::filesystem::resize_file(prefs, size);
+        BuildBoard();
+        Step();
+        EXPECT_EQ(ItemsOnBoard().size(), saved) << "the saved board, not a fresh tower";
+        ASSERT_FALSE(hooks.stateChanges.empty());
+        EXPECT_TRUE(hooks.stateChanges.back().restoring);
+        StepFor(0.3);
+        host->Host().RequestPause(true);
+        Step();
+        EXPECT_EQ(SceneData::Load().wigetDatas.size(), saved) << "the next save keeps it";
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/board/BoardDoors.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/presentation/BoardDebugOverlay.h"
+#include "game/state/ConfigSystem.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "support/TestSupport.h"
@@ -110,6 +111,24 @@ TEST_F(BoardLaunchTest, QuitWritesTheServerFileThroughTheHookObject) {
     host->Host().RequestQuit();
     host->Step();
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "serverConfig"));
+}
+
+TEST_F(BoardLaunchTest, AQuitBeforeTheSceneIsReadyStillWritesTheServerFile) {
+    ASSERT_TRUE(Start());
+    // Stop as soon as the login has been answered, while the scene loads.
+    ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::LoadingScene; }, 120));
+    EXPECT_NE(host->GetWorld().Find(BoardLaunch::kServerHookObject), nullptr);
+    std::filesystem::remove(dir.Path() / "serverConfig");
+    ShadowServerData::SetToken(77);
+    log.Expect("NoSuchScene");
+    host->Host().RequestQuit();
+    host->Step();
+    ASSERT_TRUE(std::filesystem::exists(dir.Path() / "serverConfig"));
+    auto saved = ConfigSystem::DeserializeObject((dir.Path() / "serverConfig").string());
+    ASSERT_TRUE(saved);
+    const auto token = saved->attrDic.find(ShadowServer::AttrKey(ShadowServer::Attr::TOKEN));
+    ASSERT_NE(token, saved->attrDic.end());
+    EXPECT_EQ(std::get<int32_t>(token->second), 77);
 }
 
 TEST_F(BoardLaunchTest, ASecondStartInTheSameProcessIsRefused) {

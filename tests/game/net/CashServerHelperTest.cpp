@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "BackendTestSupport.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/net/AESUtil.h"
 #include "game/net/CashServerHelper.h"
+#include "game/net/WebRequestHost.h"
 #include "game/localserver/ServerRecords.h"
 #include "game/state/UserData.h"
 
@@ -101,6 +109,68 @@ TEST_F(CashServerHelperTest, LogLinesNameJsonSignatureAndUserButNeverTheTokenOrK
         }
     }
     EXPECT_TRUE(sawRequest && sawResponse && sawError);
+}
+
+// A loopback peer that answers every connection with a long body sent two
+// bytes a second: above curl's low-speed floor, so only an overall time-out
+// ends the request.
+class DripServer {
+public:
+    DripServer() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(listener, 4);
+        socklen_t length = sizeof at;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+        port = ntohs(at.sin_port);
+        thread = std::thread([this] {
+            const int peer = accept(listener, nullptr, nullptr);
+            if (peer < 0) return;
+            char buffer[4096];
+            (void)!read(peer, buffer, sizeof buffer);
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+            (void)!write(peer, head.data(), head.size());
+            while (!done) {
+                if (write(peer, "x", 1) != 1) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            close(peer);
+        });
+    }
+    ~DripServer() {
+        done = true;
+        shutdown(listener, SHUT_RDWR);
+        close(listener);
+        thread.join();
+    }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+private:
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+TEST_F(CashServerHelperTest, ASignedPostToAPeerThatTricklesEndsAtTheRequestTimeOut) {
+    SetSetting("backend.requestTimeoutSeconds", 1.5);
+    logs.Expect("Response Error: ");
+    DripServer drip;
+    Raw raw;
+    const auto started = std::chrono::steady_clock::now();
+    CashServerHelper::Post(drip.BaseUrl() + "/v1/x", {{"chips", 1}},
+                           [&raw](bool ok, int64_t code, int32_t cost, const std::string& text) {
+                               raw = {true, ok, code, cost, text};
+                           });
+    ASSERT_TRUE(PumpUntil([&] { return raw.done; }, 6.0)) << "the request never ended";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_FALSE(raw.isSuccess);
+    EXPECT_FALSE(raw.text.empty());
+    EXPECT_GE(seconds, 1.4);
+    EXPECT_LT(seconds, 3.0);
 }
 
 TEST_F(CashServerHelperTest, CostTimeCountsFromTheRequestToTheFrameAfterTheTransfer) {
