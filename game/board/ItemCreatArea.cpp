@@ -1,6 +1,7 @@
 #include "game/board/ItemCreatArea.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -27,6 +28,10 @@ constexpr int kFruitsPerTemplate = 13;
 // The points of the fruit and card diagonal: steps -10 up to 9.
 constexpr int kFirstPlaceStep = -10;
 constexpr int kEndPlaceStep = 10;
+// Tokens and coins made on the drop line land a little to either side of
+// the asked place: a flat token falling exactly onto a pin's top would
+// balance there, and a held finger drops every token on one spot.
+constexpr float kDropLineJitter = 0.6f;
 
 
 }  // namespace
@@ -105,10 +110,19 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
             pos = {EngineRandom::Range(l.x, r.x), l.y, l.z};
         }
     }
+    if ((type == ItemType::Token || type == ItemType::Coin) && OnDropLine(pos))
+        pos.x += EngineRandom::Range(-kDropLineJitter, kDropLineJitter);
     obj->transform.SetPosition(pos);
     obj->transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     obj->tag = "Untagged";
     return obj;
+}
+
+bool ItemCreatArea::OnDropLine(glm::vec3 pos) const {
+    GameObject* left = leftNode.Get();
+    if (!left) return false;
+    const glm::vec3 l = left->transform.Position();
+    return std::abs(pos.y - l.y) < 0.01f && std::abs(pos.z - l.z) < 0.01f;
 }
 
 int ItemCreatArea::TableDropStep() {

@@ -26,7 +26,8 @@ public:
     glm::vec3 towerPos{0.0f, -26.5f, 61.9f};
 
     // An active item of the kind at `pos`, or at the kind's default place when
-    // `pos` is (0, 0, 0). Towers and unknown families give nullptr.
+    // `pos` is (0, 0, 0). Tokens and coins placed on the drop line (the
+    // nodes' height and depth) are moved up to 0.6 along it at random. Towers and unknown families give nullptr.
     GameObject* Creat(ItemType type, int32_t index, DropSound sound, glm::vec3 pos = glm::vec3(0.0f));
     // Tower "tower{index+1}" at towerPos (`pos` is ignored).
     GameObject* CreatTower(int32_t index, glm::vec3 pos = glm::vec3(0.0f));
@@ -62,6 +63,7 @@ private:
     };
     std::vector<UsedPlace> recentPlaces;
     int TableDropStep();
+    bool OnDropLine(glm::vec3 pos) const;
 };
 
 }  // namespace tumbla

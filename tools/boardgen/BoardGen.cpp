@@ -80,20 +80,36 @@ constexpr float kDropHalfWidth = 22.0f;
 // so that a local z of -105 puts them in the slot and -125 pulls them back
 // into the back board.
 constexpr float kPinsUpLocalZ = -105.0f;
-constexpr float kPinRadius = 0.6f;
-// A flat item passes between two pins of a row and between diagonal
-// neighbours with a little room to spare.
 constexpr float kItemDiameter = 6.4f;
 constexpr float kItemThickness = 0.9f;
+// Slimmer than half a token's thickness: a flat token lying across a pin
+// rocks about the pin's top, and it only rocks off when the pin's radius
+// (plus the collision margins) is below the height of the token's centre
+// above the contact; a pin of 0.6 held a centred token for good.
+constexpr float kPinRadius = 0.3f;
+// A flat item passes between two pins of a row and between diagonal
+// neighbours with room to spare.
 constexpr float kPinTopRow = 34.0f;
-constexpr float kPinStep = kItemDiameter + 2 * kPinRadius + 0.8f;
-constexpr float kPinRowStep = 6.8f;  // diagonal gap: sqrt(4.2^2 + 6.8^2) - 1.2 = 6.8
+constexpr float kPinStep = 8.4f;
+constexpr float kPinRowStep = 6.8f;  // diagonal gap: sqrt(4.2^2 + 6.8^2) - 0.6 = 7.4
 constexpr int kPinRows = 7;
 
 constexpr float kCollectorY = -11.0f;
 constexpr float kCollectorSpacing = 10.0f;
 constexpr float kCollectorWidth = 1.0f;
 
+
+// Physics at the machine's scale. A unit is about 4 mm, so real gravity
+// would be ~2,450 units/s^2; a few hundred gives the quick arcade fall (a
+// token crosses the 66-unit drop in about a second) while the pile still
+// rests. At this pull a 60 Hz step moves a falling token further than its
+// thickness, so two substeps halve the step and the solver gets more
+// iterations for the taller piles; sleep thresholds grow with the speeds.
+constexpr float kGravity = 300.0f;
+constexpr int kPhysicsSubsteps = 2;
+constexpr int kSolverIterations = 8;
+constexpr float kSleepLinearSpeed = 0.8f;
+constexpr float kSleepAngularSpeed = 0.6f;
 
 const glm::vec3 kCameraPos{0.0f, 44.0f, -40.0f};
 const glm::vec3 kCameraTarget{0.0f, -4.0f, 68.0f};
@@ -641,7 +657,12 @@ Obj Board() {
 Json MainScene() {
     Json objects = Json::array();
     for (const Obj& o :
-         {Camera(),
+         {Obj("Physics").Add("BoardPhysics", Json{{"gravity", V({0, -kGravity, 0})},
+                                                   {"substeps", kPhysicsSubsteps},
+                                                   {"solverIterations", kSolverIterations},
+                                                   {"sleepLinearSpeed", kSleepLinearSpeed},
+                                                   {"sleepAngularSpeed", kSleepAngularSpeed}}),
+          Camera(),
           Obj("Sun").Add("Light", Json{{"direction", V({0.25f, -1.0f, 0.55f})}, {"color", Json::array({1.0, 0.97, 0.92})},
                                        {"intensity", 0.85}, {"ambient", Json::array({0.36, 0.38, 0.48})}}),
           Board(), ItemArea(), Table(), Pusher(), Frame(), PinField(), Collectors(), CheckZone(), ScoringAndRemoval(),

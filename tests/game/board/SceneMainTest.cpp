@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -253,44 +258,73 @@ TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
     EXPECT_GT(onTable, 40);
 }
 
-// How long a token takes from the drop line through the pins to the deck,
-// one every 0.3 s along the whole line (the collectors off, so each token
-// stays the same object). Measured: 8.0 s on average, 11.6 s at most; most
-// of it goes to tokens that fall flat onto a pin top and have to tip off.
-// A pin field that holds a token for good, or much longer, fails here.
-TEST_F(SceneMainTest, DropsReachTheDeckInAFewSeconds) {
+// From the drop line through the pins to the deck: 200 tokens, one every
+// 0.3 s, at random places along the line and at every pin's centre (a flat
+// token falling exactly onto a pin top must not balance there). The
+// collectors are off, so each token stays the same object all the way.
+TEST_F(SceneMainTest, DropsReachTheDeckAtArcadeSpeed) {
+    EngineRandom::InitState(20261225);
     ASSERT_TRUE(LoadMain());
     host.GetWorld().Find("Collectors")->SetActive(false);
+    TNGameSystem& board = *TNGameSystem::Instance;
+    // Pin centres on the drop line (rows alternate 4.2 either side of 0, 8.4 apart).
+    std::vector<float> xs;
+    for (float x = -21.0f; x <= 21.01f; x += 4.2f) xs.push_back(x);
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> along(board.spwanPosX.x, board.spwanPosX.y);
     struct Drop {
         GameObject* item;
-        double made, landed = -1.0;
+        float x;
+        double made, landed = -1.0, stillSince = -1.0, longestStill = 0.0;
+        bool leftSlot = false;
     };
     std::vector<Drop> drops;
     double now = 0.0;
-    TNGameSystem& board = *TNGameSystem::Instance;
-    for (int frame = 0; frame < 60 * 30; ++frame) {
-        if (frame % 18 == 0 && drops.size() < 40) {
-            const float u = static_cast<float>((drops.size() * 37) % 60) / 59.0f;
-            const glm::vec3 p{board.spwanPosX.x + (board.spwanPosX.y - board.spwanPosX.x) * u, board.spwanPos.y,
-                              board.spwanPos.z};
-            drops.push_back({ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p), now});
+    for (int frame = 0; frame < 60 * 64; ++frame) {
+        if (frame % 18 == 0 && drops.size() < 200) {
+            const float x = drops.size() % 3 == 0 ? xs[(drops.size() / 3) % xs.size()] : along(rng);
+            const glm::vec3 p{x, board.spwanPos.y, board.spwanPos.z};
+            drops.push_back({ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p), x, now});
             ASSERT_TRUE(drops.back().item);
         }
         host.Step(kDt);
         now += kDt;
-        // Below the collectors and the glass: on the deck (lying, or on its rim).
-        for (Drop& d : drops)
-            if (d.landed < 0 && d.item->transform.Position().y < -21.5f) d.landed = now - d.made;
+        for (Drop& d : drops) {
+            if (d.landed >= 0) continue;
+            const glm::vec3 p = d.item->transform.Position();
+            // Below the collectors and the glass: on the deck (lying, or on its rim).
+            if (p.y < -21.5f) {
+                d.landed = now - d.made;
+                continue;
+            }
+            // Above the glass's bottom edge a token is inside the slot.
+            if (p.y > -14.0f && (std::abs(p.x) > 26.6f || p.z < 95.9f || p.z > 104.1f)) d.leftSlot = true;
+            auto* rb = d.item->GetComponent<Rigidbody>();
+            const bool still = rb && glm::length(rb->Velocity()) < 1.0f && p.y > -10.0f && now - d.made > 0.1;
+            if (!still) {
+                d.stillSince = -1.0;
+            } else {
+                if (d.stillSince < 0) d.stillSince = now;
+                d.longestStill = std::max(d.longestStill, now - d.stillSince);
+            }
+        }
     }
     double sum = 0.0, slowest = 0.0;
     for (size_t i = 0; i < drops.size(); ++i) {
-        const glm::vec3 p = drops[i].item->transform.Position();
-        EXPECT_GE(drops[i].landed, 0.0) << "drop " << i << " still at " << p.x << ", " << p.y << ", " << p.z;
-        sum += drops[i].landed;
-        slowest = std::max(slowest, drops[i].landed);
+        const Drop& d = drops[i];
+        SCOPED_TRACE(fmt::format("drop {} at x {:.2f}", i, d.x));
+        EXPECT_GE(d.landed, 0.0) << "still in the slot at y " << d.item->transform.Position().y;
+        EXPECT_LE(d.longestStill, 0.5) << "rested among the pins";
+        EXPECT_FALSE(d.leftSlot) << "left the slot above the collectors";
+        sum += d.landed;
+        slowest = std::max(slowest, d.landed);
     }
-    EXPECT_LT(sum / static_cast<double>(drops.size()), 9.5);
-    EXPECT_LT(slowest, 15.0);
+    const double mean = sum / static_cast<double>(drops.size());
+    RecordProperty("mean_ms", static_cast<int>(mean * 1000));
+    RecordProperty("max_ms", static_cast<int>(slowest * 1000));
+    std::printf("drop to deck: mean %.2f s, max %.2f s\n", mean, slowest);
+    EXPECT_LE(mean, 1.5);
+    EXPECT_LE(slowest, 3.0);
 }
 
 TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
