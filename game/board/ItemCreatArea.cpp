@@ -14,6 +14,7 @@
 #include "game/board/BoardHooks.h"
 #include "game/board/DropWiget.h"
 #include "game/board/FieldUtil.h"
+#include "game/foundation/Log.h"
 #include "game/core/TimerManager.h"
 
 namespace tumbla {
@@ -41,6 +42,31 @@ void ItemCreatArea::ReadFields(const nlohmann::json& f, const TemplateContext& c
     rightNode = context.FindHandle(f.value("rightNode", ""));
     pusherTablePos = board_fields::Vec3(f, "pusherTablePos", pusherTablePos);
     towerPos = board_fields::Vec3(f, "towerPos", towerPos);
+    firstPile.clear();
+    if (auto it = f.find("firstPile"); it != f.end() && it->is_array()) {
+        for (const auto& e : *it) {
+            const bool ok = e.is_array() && e.size() == 8 &&
+                            std::all_of(e.begin(), e.end(), [](const nlohmann::json& v) { return v.is_number(); });
+            if (!ok) {
+                Log::W("ItemCreatArea", "a first-pile entry is not [tier, x, y, z, qx, qy, qz, qw]; skipped");
+                continue;
+            }
+            const glm::quat q(e[7].get<float>(), e[4].get<float>(), e[5].get<float>(), e[6].get<float>());
+            firstPile.push_back({e[0].get<int32_t>(), {e[1].get<float>(), e[2].get<float>(), e[3].get<float>()},
+                                 glm::length(q) > 0.0f ? glm::normalize(q) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+        }
+    }
+}
+
+int ItemCreatArea::CreatFirstPile() {
+    int made = 0;
+    for (const PileItem& item : firstPile) {
+        GameObject* obj = Creat(ItemType::Token, item.tier, DropSound::Silent, item.pos);
+        if (!obj) continue;
+        obj->transform.SetLocalRotation(item.rot);
+        ++made;
+    }
+    return made;
 }
 
 void ItemCreatArea::Awake() { instance = this; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -29,6 +30,17 @@ public:
     // `pos` is (0, 0, 0). Tokens and coins placed on the drop line (the
     // nodes' height and depth) are moved up to 0.6 along it at random. Towers and unknown families give nullptr.
     GameObject* Creat(ItemType type, int32_t index, DropSound sound, glm::vec3 pos = glm::vec3(0.0f));
+    // The pile a new board opens with ("firstPile": [tier, x, y, z, qx, qy, qz, qw]
+    // per token, settled when the board was built). Made like any token, so
+    // pooled, counted and saved; only the very first start asks for it.
+    struct PileItem {
+        int32_t tier;
+        glm::vec3 pos;
+        glm::quat rot;
+    };
+    std::vector<PileItem> firstPile;
+    // The number of items made.
+    int CreatFirstPile();
     // Tower "tower{index+1}" at towerPos (`pos` is ignored).
     GameObject* CreatTower(int32_t index, glm::vec3 pos = glm::vec3(0.0f));
 

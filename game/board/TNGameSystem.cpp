@@ -101,6 +101,7 @@ void TNGameSystem::Start() {
         if (ItemCreatArea::instance) {
             if (GameObject* tower = ItemCreatArea::instance->CreatTower(kFirstTowerIndex))
                 tower->transform.SetPosition(kFirstTowerPos);
+            ItemCreatArea::instance->CreatFirstPile();
         }
         PlayerPrefs::SetInt("isFirstSetup", 1);
         CallHook(BoardHooks::Current().changeSceneState, kSceneStateDay, 0, false);

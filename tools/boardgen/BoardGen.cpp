@@ -33,8 +33,11 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/PhysicsWorld.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using namespace tumbla;
 
 namespace {
 
@@ -344,6 +347,115 @@ Obj TowerTemplate(int index, float rootY) {
     return o;
 }
 
+// --- the first-start pile ----------------------------------------------------------
+
+// A new board opens with a settled layer and a half of tokens from the front
+// edge back to just behind the pusher's farthest reach, so the first strokes
+// already shove tokens over the edge. The positions are settled here, by the
+// same physics the game runs, and written into the scene as data.
+const glm::vec3 kFirstTowerPos{8.0f, -26.3f, 34.1f};
+constexpr float kPileBack = kPusherRestZ - kPusherDepth / 2 - kNormalStroke + 9.0f;  // 9 inside the stroke
+// The front row hangs this far over the edge, its centres still on the table.
+constexpr float kPileOverhang = 2.4f;
+constexpr float kPileHalfWidth = kTableHalfWidth - 3.6f;
+constexpr int kPileSeed = 7;
+
+struct PileItem {
+    int tier;
+    glm::vec3 pos;
+    glm::quat rot;
+};
+
+std::vector<PileItem> SettlePile() {
+    PhysicsTuning tuning;
+    tuning.gravity = {0, -kGravity, 0};
+    tuning.substeps = kPhysicsSubsteps;
+    tuning.solverIterations = kSolverIterations;
+    tuning.sleepLinearSpeed = kSleepLinearSpeed;
+    tuning.sleepAngularSpeed = kSleepAngularSpeed;
+    PhysicsWorld world(tuning);
+    auto box = [&](glm::vec3 centre, glm::vec3 size, PhysicsMaterial m) {
+        RigidbodyDef def;
+        def.type = BodyType::Static;
+        def.position = centre;
+        ColliderDef c;
+        c.shapes.push_back(ShapeDef::Box(size * 0.5f));
+        c.material = m;
+        world.CreateBody(def, c);
+    };
+    const float depth = kTableBack - kTableFront;
+    box({0, kTableTop - 1.0f, kTableFront + depth / 2}, {2 * kTableHalfWidth, 2.0f, depth}, tuning.tableMaterial);
+    // While settling: walls round the table, a stop at the front edge, the
+    // pusher at its farthest reach plus the stroke's last bit, and the
+    // starting tower's place kept free.
+    for (int s = -1; s <= 1; s += 2)
+        box({static_cast<float>(s) * (kTableHalfWidth + 0.5f), kTableTop + 20, 130}, {1, 40, 240}, tuning.wallMaterial);
+    box({0, kTableTop + 20, kTableFront - kPileOverhang - 0.5f}, {2 * kTableHalfWidth, 40, 1}, tuning.wallMaterial);
+    box({0, kTableTop + 20, kPileBack + 10}, {2 * kTableHalfWidth, 40, 20}, tuning.wallMaterial);
+    box({kFirstTowerPos.x, kTableTop + 4, kFirstTowerPos.z}, {3 * kColumnStep + 0.6f, 8, kItemDiameter + 0.6f},
+        tuning.wallMaterial);
+
+    uint32_t rng = kPileSeed;
+    auto next = [&rng] {
+        rng = rng * 1664525u + 1013904223u;
+        return static_cast<float>(rng >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<BodyHandle> tokens;
+    std::vector<int> tiers;
+    auto drop = [&](glm::vec3 at, float tilt) {
+        RigidbodyDef def;
+        def.position = at;
+        def.rotation = Euler(tilt * (next() - 0.5f), 0, tilt * (next() - 0.5f));
+        def.continuousCollision = true;
+        def.constraints = BodyConstraints::FreezeRotationY();
+        ColliderDef c;
+        c.shapes.push_back(ShapeDef::Cylinder(kItemDiameter / 2, kItemThickness / 2));
+        c.material = tuning.itemMaterial;
+        tokens.push_back(world.CreateBody(def, c));
+        // Mostly the cheapest tier, one in seven worth five.
+        tiers.push_back(tokens.size() % 7 == 0 ? 1 : 0);
+    };
+    const float step = kItemDiameter + 0.15f;
+    const auto nearTower = [](float x, float z) {
+        return std::abs(x - kFirstTowerPos.x) < 1.5f * kColumnStep + kItemDiameter / 2 + 0.4f &&
+               std::abs(z - kFirstTowerPos.z) < kItemDiameter;
+    };
+    // A bottom layer on a staggered grid, then a looser second layer.
+    for (int layer = 0; layer < 2; ++layer) {
+        int row = 0;
+        for (float z = kTableFront - kPileOverhang + kItemDiameter / 2 + 0.2f; z < kPileBack - kItemDiameter / 2; z += step * 0.87f, ++row) {
+            for (float x = -kPileHalfWidth + (row % 2 ? step / 2 : 0.0f); x <= kPileHalfWidth; x += step) {
+                if (nearTower(x, z)) continue;
+                if (layer == 1 && next() < 0.45f) continue;
+                const float jx = (next() - 0.5f) * 1.2f, jz = (next() - 0.5f) * 1.2f;
+                drop({x + jx, kTableTop + kItemThickness * (0.6f + 1.5f * static_cast<float>(layer)) + next(), z + jz},
+                     layer == 0 ? 4.0f : 24.0f);
+            }
+        }
+        for (int i = 0; i < 240; ++i) world.Step(tuning.fixedDt);
+    }
+    for (int i = 0; i < 360 && world.AwakeDynamicCount() > 0; ++i) world.Step(tuning.fixedDt);
+    std::vector<PileItem> out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const glm::vec3 p = world.Position(tokens[i]);
+        // Only what came to rest on the table in front of the stop.
+        if (p.y < kTableTop || p.y > kTableTop + 4 * kItemThickness || p.z < kTableFront + 0.3f) continue;
+        out.push_back({tiers[i], p, world.Rotation(tokens[i])});
+    }
+    return out;
+}
+
+Json PileJson() {
+    Json items = Json::array();
+    for (const PileItem& item : SettlePile()) {
+        Json e = Json::array({item.tier});
+        for (float f : {item.pos.x, item.pos.y, item.pos.z}) e.push_back(std::round(f * 10000.0f) / 10000.0f);
+        for (float f : {item.rot.x, item.rot.y, item.rot.z, item.rot.w}) e.push_back(std::round(f * 1000000.0f) / 1000000.0f);
+        items.push_back(e);
+    }
+    return items;
+}
+
 // --- the scene --------------------------------------------------------------------------
 
 glm::vec3 CameraForward() { return glm::normalize(kCameraTarget - kCameraPos); }
@@ -563,7 +675,9 @@ Obj ItemArea() {
     o.Add("ItemCreatArea", Json{{"leftNode", "ItemCreatArea/LeftNode"},
                                 {"rightNode", "ItemCreatArea/RightNode"},
                                 {"pusherTablePos", V({0, 40, 52})},
-                                {"towerPos", V({0, -26.5f, 61.9f})}})
+                                {"towerPos", V({0, -26.5f, 61.9f})},
+                                // [token tier, x, y, z, qx, qy, qz, qw] per item.
+                                {"firstPile", PileJson()}})
         .Child(Obj("LeftNode").Pos({-kDropHalfWidth, kDropY, kSlotZ}))
         .Child(Obj("RightNode").Pos({kDropHalfWidth, kDropY, kSlotZ}));
     return o;

@@ -327,6 +327,96 @@ TEST_F(SceneMainTest, DropsReachTheDeckAtArcadeSpeed) {
     EXPECT_LE(slowest, 3.0);
 }
 
+// Counts what leaves the table: credits at the scoring wall (through the
+// fly-in hook) and items that drop off the open sides.
+struct Outflow {
+    int credits = 0, sideLosses = 0;
+    std::map<GameObject*, bool> offSide;
+    void Watch(const std::vector<DropWiget*>& items) {
+        for (DropWiget* w : items) {
+            const glm::vec3 p = w->OwnerTransform().Position();
+            bool& counted = offSide[&w->Owner()];
+            if (std::abs(p.x) > 28.6f && p.y < kTableTop - 0.5f && !counted) {
+                ++sideLosses;
+                counted = true;
+            } else if (std::abs(p.x) < 28.0f && p.y > kTableTop) {
+                counted = false;  // in play again (a pooled object made anew)
+            }
+        }
+    }
+};
+
+// A drop as a tap makes it: a token somewhere on the drop line.
+void TapDrop(std::mt19937& rng) {
+    TNGameSystem& board = *TNGameSystem::Instance;
+    std::uniform_real_distribution<float> along(board.spwanPosX.x, board.spwanPosX.y);
+    ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent,
+                                   {along(rng), board.spwanPos.y, board.spwanPos.z});
+}
+
+TEST_F(SceneMainTest, AFreshBoardOpensWithAFullTableThatPays) {
+    EngineRandom::InitState(77);
+    ASSERT_TRUE(LoadMain());
+    // The starting tower and the settled pile from the front edge back into
+    // the pusher's stroke.
+    const auto start = Items();
+    ASSERT_GE(start.size(), 80u);
+    float nearest = 1e9f, farthest = 0;
+    for (DropWiget* w : start) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        EXPECT_GT(p.y, kTableTop) << w->Owner().name;
+        EXPECT_LT(p.y, kTableTop + 6.0f) << w->Owner().name;
+        nearest = std::min(nearest, p.z);
+        farthest = std::max(farthest, p.z);
+    }
+    Pusher* pusher = host.GetWorld().FindFirstComponent<Pusher>();
+    const float reach = pusher->baseVec.z - 70.0f - 23.4f;  // the deck's front face at its farthest
+    EXPECT_LT(nearest, kFrontEdge + 4.0f) << "the pile reaches the front edge";
+    EXPECT_GT(farthest + 3.2f, reach) << "the pusher's stroke reaches the pile";
+
+    Outflow out;
+    int dropIndexOfFirstCredit = -1, dropped = 0;
+    BoardHooks::Current().showFlyIn = [&](GameObject&) {
+        if (out.credits++ == 0) dropIndexOfFirstCredit = dropped;
+    };
+    std::mt19937 rng(5);
+    for (int frame = 0; frame < 60 * 22; ++frame) {
+        if (frame % 18 == 0 && dropped < 40) {
+            TapDrop(rng);
+            ++dropped;
+        }
+        host.Step(kDt);
+        out.Watch(Items());
+    }
+    std::printf("fresh board: first credit after drop %d, %d credited, %d off the sides\n", dropIndexOfFirstCredit,
+                out.credits, out.sideLosses);
+    EXPECT_GE(dropIndexOfFirstCredit, 0);
+    EXPECT_LE(dropIndexOfFirstCredit, 10);
+    EXPECT_GE(out.credits, 15);
+}
+
+// Play as a player with energy to spare: a token every 0.3 s for a minute
+// and a half. Most of what the pusher moves goes over the front edge.
+TEST_F(SceneMainTest, InSteadyPlayFewItemsLeaveBySides) {
+    EngineRandom::InitState(78);
+    ASSERT_TRUE(LoadMain());
+    Outflow out;
+    BoardHooks::Current().showFlyIn = [&](GameObject&) { ++out.credits; };
+    std::mt19937 rng(6);
+    int dropped = 0, sidesAtWarm = 0;
+    for (int frame = 0; frame < 60 * 95; ++frame) {
+        if (frame % 18 == 0 && dropped < 300) {
+            TapDrop(rng);
+            if (++dropped == 100) sidesAtWarm = out.sideLosses;
+        }
+        host.Step(kDt);
+        out.Watch(Items());
+    }
+    const int sides = out.sideLosses - sidesAtWarm;
+    std::printf("steady play: %d of 200 drops off the sides, %d credited in all\n", sides, out.credits);
+    EXPECT_LE(sides, 40);
+}
+
 TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
     ASSERT_TRUE(LoadMain());
     const int before = UserData::Token();
