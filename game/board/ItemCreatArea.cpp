@@ -124,6 +124,9 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
     if (type == ItemType::Fruit) {
         if (auto* w = obj->GetComponent<DropWiget>()) w->dropType = Fruit0 + index;
     }
+    if ((type == ItemType::Token || type == ItemType::Coin) && pos != glm::vec3(0.0f) && OnDropLine(pos)) {
+        pos.x += EngineRandom::Range(-kDropLineJitter, kDropLineJitter);
+    }
     if (pos == glm::vec3(0.0f)) {
         if (type == ItemType::AmazonCard || type == ItemType::Fruit) {
             const float r = static_cast<float>(TableDropStep());
@@ -136,8 +139,6 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
             pos = {EngineRandom::Range(l.x, r.x), l.y, l.z};
         }
     }
-    if ((type == ItemType::Token || type == ItemType::Coin) && OnDropLine(pos))
-        pos.x += EngineRandom::Range(-kDropLineJitter, kDropLineJitter);
     obj->transform.SetPosition(pos);
     obj->transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     obj->tag = "Untagged";
