@@ -114,8 +114,12 @@ constexpr int kSolverIterations = 8;
 constexpr float kSleepLinearSpeed = 0.8f;
 constexpr float kSleepAngularSpeed = 0.6f;
 
-const glm::vec3 kCameraPos{0.0f, 44.0f, -40.0f};
-const glm::vec3 kCameraTarget{0.0f, -4.0f, 68.0f};
+// Low and far enough back that a 9:16 screen holds the whole machine: the
+// collect car in front of the table at the bottom, the jars and moon lights
+// below the top bar's strip (the upper 12 % of the height), with the
+// collectors' numbers as large as that allows.
+const glm::vec3 kCameraPos{0.0f, 20.0f, -62.0f};
+const glm::vec3 kCameraTarget{0.0f, -3.0f, 50.0f};
 
 // --- json helpers -----------------------------------------------------------------------
 
@@ -572,7 +576,7 @@ Obj Collectors() {
             .Add("BoxCollider", Json{{"size", V({kCollectorWidth, 1.5f, kSlotDepth})}, {"isTrigger", true}})
             .Add("CheckWall", Json{{"curWallType", 2 + i}, {"index", i}})
             .Child(Obj("Number").Pos({0, 4.0f, -kSlotDepth / 2 - 2.0f}).Add("SpriteRenderer",
-                   Sprite("SpriteAtlas/LightAtlas", "theme01_num00", 28)))
+                   Sprite("SpriteAtlas/LightAtlas", "theme01_num00", 14)))
             .Child(Obj("Beacon").Pos({0, -5.0f, -kSlotDepth / 2 - 1.5f}).Add("SpriteRenderer",
                    Sprite("SpriteAtlas/LightAtlas", "lighthouse02", 17)))
             .Child(Obj("Burst").Pos({0, 0, -kSlotDepth / 2 - 1.0f}).Add("ParticleSystem",

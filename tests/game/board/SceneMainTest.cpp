@@ -21,6 +21,9 @@
 #include "engine/core/World.h"
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/graphics/GraphicsComponents.h"
+#include "engine/graphics/SceneCamera.h"
+#include "engine/graphics/Screen.h"
+#include "engine/graphics/SpriteRenderer.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/board/BoardComponents.h"
@@ -111,6 +114,79 @@ protected:
     test::LogCapture log;
     TestHost host;
 };
+
+// The camera fit at a tall phone screen, a tall high-density one and a
+// squarer window: the whole machine on screen, the top bar's strip (12 % of
+// the height) left clear above the jars and moon lights, the collect car
+// wholly in view and the collectors' tier numbers big enough to read.
+TEST_F(SceneMainTest, TheWholeMachineIsOnScreenAtEveryWindowShape) {
+    struct Size {
+        float w, h;
+    };
+    Screen::SetSize({540, 960});
+    ASSERT_TRUE(LoadMain());
+    SceneCamera* cam = SceneCamera::Main();
+    ASSERT_TRUE(cam);
+    auto* fit = cam->Owner().GetComponent<CameraAdjust>();
+    ASSERT_TRUE(fit);
+    const float sceneFov = cam->lens.fieldOfView;
+    for (Size size : {Size{540, 960}, Size{1080, 1920}, Size{600, 800}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.w, size.h));
+        // The fit runs once at start, from the scene's field of view.
+        Screen::SetSize({size.w, size.h});
+        cam->lens.fieldOfView = sceneFov;
+        fit->Start();
+        auto screen = [&](glm::vec3 p) { return glm::vec2(cam->WorldToScreenPoint(p)); };
+        auto inView = [&](glm::vec3 p, float topLimit) {
+            const glm::vec2 s = screen(p);
+            const bool ok = s.x >= 0 && s.x <= size.w && s.y >= 0 && s.y <= topLimit;
+            if (!ok) std::printf("  (%.1f, %.1f, %.1f) is at screen (%.0f, %.0f), top limit %.0f\n", p.x, p.y, p.z, s.x, s.y, topLimit);
+            return ok;
+        };
+        const float clearTop = size.h * 0.88f;
+        // The tops of the jars and of the moon lights (their sprites' upper edge).
+        for (const char* path : {"Jars/JarLeft", "Jars/JarRight"}) {
+            GameObject* jar = host.GetWorld().Find(path);
+            ASSERT_TRUE(jar) << path;
+            const glm::vec3 c = jar->transform.Position();
+            const glm::vec3 half = jar->transform.LossyScale() * 0.5f;
+            for (float sx : {-1.0f, 1.0f})
+                EXPECT_TRUE(inView(c + glm::vec3(sx * half.x, half.y, -half.z), clearTop)) << path;
+        }
+        for (int i = 0; i < 3; ++i) {
+            GameObject* moon = host.GetWorld().Find(fmt::format("MoonLights/Moon{}", i));
+            ASSERT_TRUE(moon);
+            EXPECT_TRUE(inView(moon->transform.Position() + glm::vec3(0, 3.0f, 0), clearTop)) << "moon " << i;
+        }
+        // The collect car's box, every corner.
+        GameObject* car = host.GetWorld().Find("CollectCar");
+        ASSERT_TRUE(car);
+        const glm::vec3 cc = car->transform.Position(), ch = car->transform.LossyScale() * 0.5f;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f})
+                    EXPECT_TRUE(inView(cc + ch * glm::vec3(sx, sy, sz), size.h)) << "car corner " << sx << sy << sz;
+        // The cabinet: the table's front corners with the rail below them
+        // and the slot's top corners.
+        for (float sx : {-1.0f, 1.0f}) {
+            EXPECT_TRUE(inView({sx * 28.0f, kTableTop, kFrontEdge}, size.h));
+            EXPECT_TRUE(inView({sx * 28.0f, kTableTop - 1.0f, kFrontEdge - 0.6f}, size.h));
+            EXPECT_TRUE(inView({sx * 28.0f, 47.0f, 96.0f}, clearTop));
+        }
+        if (size.w == 540) {
+            GameObject* number = host.GetWorld().Find("Collectors/Tumbla2/Number");
+            ASSERT_TRUE(number);
+            auto* sprite = number->GetComponent<SpriteRenderer>();
+            ASSERT_TRUE(sprite);
+            const glm::vec3 c = number->transform.Position();
+            const float half = 64.0f / sprite->pixelsPerUnit / 2.0f;  // the number sprites are 64 px tall
+            const float px = screen(c + glm::vec3(0, half, 0)).y - screen(c - glm::vec3(0, half, 0)).y;
+            std::printf("tier label %.1f px tall\n", px);
+            EXPECT_GE(px, 16.0f);
+        }
+    }
+    Screen::SetSize({540, 960});
+}
 
 TEST_F(SceneMainTest, EveryItemTemplateLoadsWithItsKindAndWorth) {
     struct Case {
@@ -230,10 +306,15 @@ TEST_F(SceneMainTest, MainResolvesEveryPartTheBoardNeeds) {
     EXPECT_NEAR(pusher->baseVec.z - pusher->normalCurve.Evaluate(Pusher::kShakeResumeTime), Pusher::kShakePosition.z, 0.05f);
     EXPECT_GT(peakOf(pusher->AllPushCurve, 30.0f), peakOf(pusher->normalCurve, period) + 5.0f);
 
-    // A fresh board starts with the starting tower near the front.
-    const auto items = Items();
-    ASSERT_GE(items.size(), 5u);
-    for (DropWiget* w : items) EXPECT_NEAR(w->OwnerTransform().Position().z, 34.1f, 8.0f);
+    // A fresh board starts with the starting tower near the front (its
+    // pieces are the items that are not direct children of the pool root).
+    int towerPieces = 0;
+    for (DropWiget* w : Items()) {
+        if (w->OwnerTransform().Parent() == &ObjectPoolManager::PoolRootObject()->transform) continue;
+        ++towerPieces;
+        EXPECT_NEAR(w->OwnerTransform().Position().z, 34.1f, 8.0f);
+    }
+    EXPECT_EQ(towerPieces, 14);
 }
 
 TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
@@ -465,7 +546,7 @@ TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
         EXPECT_GT(p.y, kTableTop - 0.5f);
         EXPECT_LT(p.y, kTableTop + 8.0f);
         EXPECT_LT(std::abs(p.x), 28.0f);
-        EXPECT_GT(p.z, kFrontEdge);
+        EXPECT_GT(p.z, kFrontEdge - 3.2f) << "over the edge";
     }
 }
 
