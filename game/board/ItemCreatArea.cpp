@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Random.h"
@@ -30,9 +31,12 @@ constexpr int kFruitsPerTemplate = 13;
 constexpr int kFirstPlaceStep = -10;
 constexpr int kEndPlaceStep = 10;
 // Tokens and coins made on the drop line land a little to either side of
-// the asked place: a flat token falling exactly onto a pin's top would
-// balance there, and a held finger drops every token on one spot.
+// the asked place and start tipped a little to one side: a flat token
+// falling onto a pin's top balances there, tips off slowly and often falls
+// asleep on the way; a tipped one meets the pin with its rim and turns off.
 constexpr float kDropLineJitter = 0.6f;
+constexpr float kDropTiltMinDegrees = 8.0f;
+constexpr float kDropTiltMaxDegrees = 20.0f;
 
 
 }  // namespace
@@ -124,8 +128,12 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
     if (type == ItemType::Fruit) {
         if (auto* w = obj->GetComponent<DropWiget>()) w->dropType = Fruit0 + index;
     }
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
     if ((type == ItemType::Token || type == ItemType::Coin) && pos != glm::vec3(0.0f) && OnDropLine(pos)) {
         pos.x += EngineRandom::Range(-kDropLineJitter, kDropLineJitter);
+        const float tilt = EngineRandom::Range(kDropTiltMinDegrees, kDropTiltMaxDegrees) *
+                           (EngineRandom::Range(0, 2) == 0 ? -1.0f : 1.0f);
+        rotation = glm::angleAxis(glm::radians(tilt), glm::vec3(0.0f, 0.0f, 1.0f));
     }
     if (pos == glm::vec3(0.0f)) {
         if (type == ItemType::AmazonCard || type == ItemType::Fruit) {
@@ -140,7 +148,7 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
         }
     }
     obj->transform.SetPosition(pos);
-    obj->transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    obj->transform.SetLocalRotation(rotation);
     obj->tag = "Untagged";
     return obj;
 }

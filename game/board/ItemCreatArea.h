@@ -28,7 +28,8 @@ public:
 
     // An active item of the kind at `pos`, or at the kind's default place when
     // `pos` is (0, 0, 0). Tokens and coins placed on the drop line (the
-    // nodes' height and depth) are moved up to 0.6 along it at random. Towers and unknown families give nullptr.
+    // nodes' height and depth) are moved up to 0.6 along it and tipped 8-20
+    // degrees about the depth axis, both at random. Towers and unknown families give nullptr.
     GameObject* Creat(ItemType type, int32_t index, DropSound sound, glm::vec3 pos = glm::vec3(0.0f));
     // The pile a new board opens with ("firstPile": [tier, x, y, z, qx, qy, qz, qw]
     // per token, settled when the board was built). Made like any token, so

@@ -358,7 +358,7 @@ Obj TowerTemplate(int index, float rootY) {
 // already shove tokens over the edge. The positions are settled here, by the
 // same physics the game runs, and written into the scene as data.
 const glm::vec3 kFirstTowerPos{8.0f, -26.3f, 34.1f};
-constexpr float kPileBack = kPusherRestZ - kPusherDepth / 2 - kNormalStroke + 9.0f;  // 9 inside the stroke
+constexpr float kPileBack = kPusherRestZ - kPusherDepth / 2 - kNormalStroke + 14.0f;  // 14 inside the stroke
 // The front row hangs this far over the edge, its centres still on the table.
 constexpr float kPileOverhang = 2.4f;
 constexpr float kPileHalfWidth = kTableHalfWidth - 3.6f;
