@@ -55,6 +55,7 @@ void BoardPhysics::ReadFields(const nlohmann::json& f, const TemplateContext&) {
     tuning.sleepAngularSpeed = f.value("sleepAngularSpeed", tuning.sleepAngularSpeed);
     tuning.sleepTime = f.value("sleepTime", tuning.sleepTime);
     tuning.ccdRadiusFraction = f.value("ccdRadiusFraction", tuning.ccdRadiusFraction);
+    tuning.coinContacts = f.value("coinContacts", tuning.coinContacts);
 }
 
 void BoardPhysics::Awake() {

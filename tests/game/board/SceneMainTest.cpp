@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -496,6 +498,136 @@ TEST_F(SceneMainTest, InSteadyPlayFewItemsLeaveBySides) {
     const int sides = out.sideLosses - sidesAtWarm;
     std::printf("steady play: %d of 200 drops off the sides, %d credited in all\n", sides, out.credits);
     EXPECT_LE(sides, 40);
+}
+
+// Drops at a held finger's pace (600 by default; TUMBLA_SOLID_DROPS=n for a
+// longer run), every item watched every frame: how many sank into the table
+// or the deck by more than 0.1 for more than two frames, how many met a pin
+// inside them, and how many ended up inside the table or the deck, behind the
+// glass or the back board or beyond the side walls (each such one fails the
+// test where it is seen).
+struct SolidTally {
+    int sunkTable = 0, sunkDeck = 0, worstSinkFrames = 0, tunnelled = 0, piercedByPins = 0;
+    float worstSink = 0;
+};
+
+SolidTally SolidRun(TestHost& host, const std::function<std::vector<DropWiget*>()>& items) {
+    const char* env = std::getenv("TUMBLA_SOLID_DROPS");
+    const int drops = env ? std::max(1, std::atoi(env)) : 600;
+    SolidTally t;
+    int& sunkTable = t.sunkTable;
+    int& sunkDeck = t.sunkDeck;
+    int& worstSinkFrames = t.worstSinkFrames;
+    int& tunnelled = t.tunnelled;
+    int& piercedByPins = t.piercedByPins;
+    float& worstSink = t.worstSink;
+    Pusher* pusher = host.GetWorld().FindFirstComponent<Pusher>();
+    Rigidbody* deck = pusher->Owner().GetComponent<Rigidbody>();
+    std::vector<glm::vec2> pins;
+    TNGameSystem& board = *TNGameSystem::Instance;
+    for (Transform* pin : board.pinRoot.Get()->transform.GetChild(0)->Children()) pins.push_back(glm::vec2(pin->Position()));
+    EXPECT_EQ(pins.size(), 39u);
+    constexpr float kDeckTop = -25.2f, kRadius = 3.2f, kHalfThick = 0.45f;
+    std::map<GameObject*, int> sinkingFrames;
+    std::map<GameObject*, bool> pierced;
+    std::mt19937 rng(7);
+    int dropped = 0;
+    auto watch = [&] {
+        const float deckFront = deck->Position().z - 70.0f;
+        for (DropWiget* w : items()) {
+            GameObject& o = w->Owner();
+            const glm::vec3 p = o.transform.Position();
+            const glm::vec3 axis = o.transform.Rotation() * glm::vec3(0, 1, 0);
+            const float lowest = p.y - (kRadius * std::sqrt(std::max(0.0f, 1.0f - axis.y * axis.y)) + kHalfThick * std::abs(axis.y));
+            float sink = 0;
+            // Only discs wholly over the surface: one tipping over the front
+            // edge or off the deck's front reaches below it rightly.
+            const bool overTable = std::abs(p.x) < 28.0f - kRadius && p.z > kFrontEdge + kRadius &&
+                                   p.z < deckFront - kRadius && p.y > kTableTop - 2.0f;
+            const bool overDeck = std::abs(p.x) < 27.7f - kRadius && p.z > deckFront + kRadius &&
+                                  p.y > kDeckTop - 2.0f && p.y < kDeckTop + 8.0f;
+            if (overTable) sink = kTableTop - lowest;
+            if (overDeck) sink = kDeckTop - lowest;
+            int& frames = sinkingFrames[&o];
+            if (sink > 0.1f) {
+                worstSink = std::max(worstSink, sink);
+                if (++frames == 3) ++(overDeck ? sunkDeck : sunkTable);
+                worstSinkFrames = std::max(worstSinkFrames, frames);
+            } else {
+                frames = 0;
+            }
+            bool through = false;
+            if (std::abs(p.x) < 27.0f && p.z > kFrontEdge + 4.0f && p.z < 239.0f && p.y < kTableTop - 0.5f && p.y > kTableTop - 2.0f)
+                through = true;  // inside the table
+            if (std::abs(p.x) < 26.0f && p.z > deckFront + 4.0f && p.y < kDeckTop - 1.5f && p.y > kTableTop + 0.5f)
+                through = true;  // inside the deck
+            if (p.y > -13.0f && p.y < 46.0f && (p.z < 95.0f || p.z > 105.0f)) through = true;  // glass, back board
+            if (std::abs(p.x) > 29.5f && p.z > 38.0f && p.y > kTableTop - 0.5f) through = true;  // side walls
+            // A token's centre this close to a pin's axis has the pin inside it.
+            if (p.y > -12.0f)
+                for (glm::vec2 pin : pins)
+                    if (glm::distance(glm::vec2(p), pin) < 0.5f && !pierced[&o]) {
+                        pierced[&o] = true;
+                        ++piercedByPins;
+                    }
+            if (p.y < 40.5f && p.y > 38.0f) pierced[&o] = false;  // made anew on the drop line
+            if (through) {
+                ++tunnelled;
+                ADD_FAILURE() << o.name << " passed through at " << p.x << ", " << p.y << ", " << p.z;
+                CheckWall::RemoveItem(o);
+            }
+        }
+    };
+    while (dropped < drops) {
+        if (Time::FrameCount() % 18 == 0) {
+            TapDrop(rng);
+            ++dropped;
+        }
+        host.Step(kDt);
+        watch();
+    }
+    std::printf("%d drops: %d sank into the table and %d into the deck for 3+ frames (deepest %.3f, longest %d frames), "
+                "%d passed through, %d met a pin inside them, %zu on the board\n",
+                drops, sunkTable, sunkDeck, worstSink, worstSinkFrames, tunnelled, piercedByPins, items().size());
+    return t;
+}
+
+TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsUnderAHeldFinger) {
+    EngineRandom::InitState(79);
+    ASSERT_TRUE(LoadMain());
+    const SolidTally t = SolidRun(host, [this] { return Items(); });
+    EXPECT_EQ(t.tunnelled, 0);
+}
+
+// Not met yet: a token squeezed between the deck and the back board's lower
+// edge (mostly near the slot's ends) is pressed up to 0.6 into the deck, a
+// pile's bottom token sinks a little over 0.1 into the table, and some
+// falling tokens get a pin inside them.
+TEST_F(SceneMainTest, DISABLED_NothingSinksOrMeetsAPinInsideItUnderAHeldFinger) {
+    EngineRandom::InitState(79);
+    ASSERT_TRUE(LoadMain());
+    const SolidTally t = SolidRun(host, [this] { return Items(); });
+    EXPECT_EQ(t.sunkTable, 0);
+    EXPECT_EQ(t.sunkDeck, 0);
+    EXPECT_EQ(t.piercedByPins, 0);
+}
+
+// The starting tower on a fresh board still stands when the pusher first
+// reaches the pile.
+TEST_F(SceneMainTest, TheStartingTowerStands) {
+    ASSERT_TRUE(LoadMain());
+    std::vector<GameObject*> pieces;
+    for (DropWiget* w : Items())
+        if (w->OwnerTransform().Parent() != &ObjectPoolManager::PoolRootObject()->transform) pieces.push_back(&w->Owner());
+    ASSERT_EQ(pieces.size(), 14u);
+    auto top = [&] {
+        float y = -1e9f;
+        for (GameObject* o : pieces) y = std::max(y, o->transform.Position().y);
+        return y;
+    };
+    const float before = top();
+    host.StepFor(2.0, kDt);
+    EXPECT_NEAR(top(), before, 0.3f) << "the columns keep their height";
 }
 
 TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
