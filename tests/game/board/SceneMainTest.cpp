@@ -648,7 +648,11 @@ TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
 // Items that do not come through the slot: fruits and cards from their
 // default place, saved tokens launched from the right, and shower rows.
 TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
+    EngineRandom::InitState(80);
     ASSERT_TRUE(LoadMain());
+    // An empty table: the opening pile would be pushed off meanwhile.
+    for (DropWiget* w : Items()) CheckWall::RemoveItem(w->Owner());
+    host.Step(kDt);
     TNGameSystem& board = *TNGameSystem::Instance;
     std::vector<GameObject*> made;
     // In quick succession: the factory keeps spawns of the last second
@@ -676,7 +680,7 @@ TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
         const glm::vec3 p = w->OwnerTransform().Position();
         SCOPED_TRACE(w->Owner().name);
         EXPECT_GT(p.y, kTableTop - 0.5f);
-        EXPECT_LT(p.y, kTableTop + 8.0f);
+        EXPECT_LT(p.y, kTableTop + 13.0f) << "on the table (a bottle may stand on another)";
         EXPECT_LT(std::abs(p.x), 28.0f);
         EXPECT_GT(p.z, kFrontEdge - 3.2f) << "over the edge";
     }
