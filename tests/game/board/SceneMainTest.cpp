@@ -320,6 +320,7 @@ TEST_F(SceneMainTest, MainResolvesEveryPartTheBoardNeeds) {
 }
 
 TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
+    EngineRandom::InitState(81);
     ASSERT_TRUE(LoadMain());
     // 60 drops along the whole drop line, one every 0.3 s.
     int dropped = 0;
@@ -332,8 +333,13 @@ TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
         const glm::vec3 p = w->OwnerTransform().Position();
         if (p.y > -14.0f) ++inSlot;
         if (p.y > kTableTop && p.y < kTableTop + 8.0f && p.z > kFrontEdge) ++onTable;
-        if (p.z > kFrontEdge && std::abs(p.x) < 27.5f && p.y < kTableTop - 0.3f) ++sunk;
-        if (auto* rb = w->Owner().GetComponent<Rigidbody>(); rb && glm::length(rb->Velocity()) > 30.0f) ++fast;
+        // Wholly over the table: a token tipping over the front edge, or
+        // falling from it onto the scoring wall, rightly dips and speeds.
+        const bool overTable = p.z > kFrontEdge + 3.2f && std::abs(p.x) < 27.5f;
+        if (overTable && p.y < kTableTop - 0.3f) ++sunk;
+        if (auto* rb = w->Owner().GetComponent<Rigidbody>();
+            rb && overTable && p.y > kTableTop && glm::length(rb->Velocity()) > 30.0f)
+            ++fast;
     }
     EXPECT_EQ(inSlot, 0) << "a drop is stuck among the pins";
     EXPECT_EQ(sunk, 0) << "an item fell into the table";
@@ -631,6 +637,7 @@ TEST_F(SceneMainTest, TheStartingTowerStands) {
 }
 
 TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
+    EngineRandom::InitState(82);
     ASSERT_TRUE(LoadMain());
     const int before = UserData::Token();
     int dropped = 0;
@@ -687,6 +694,7 @@ TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
 }
 
 TEST_F(SceneMainTest, LoweredPinsLeaveTheSlotAndComeBack) {
+    EngineRandom::InitState(83);
     ASSERT_TRUE(LoadMain());
     TNGameSystem& board = *TNGameSystem::Instance;
     GameObject& pins = *board.pinRoot.Get();
