@@ -26,6 +26,7 @@ void RegisterBoardComponents() {
     ComponentRegistry::Register<DestoryWall>("DestoryWall");
     ComponentRegistry::Register<FllowMove>("FllowMove");
     ComponentRegistry::Register<CameraAdjust>("CameraAdjust");
+    ComponentRegistry::Register<BoardPhysics>("BoardPhysics");
     ComponentRegistry::Register<StateAnimator>("StateAnimator");
 }
 

@@ -1,5 +1,6 @@
 #include "game/board/BoardParts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -11,7 +12,9 @@
 #include "engine/graphics/SceneCamera.h"
 #include "engine/graphics/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/base/EngineLog.h"
 #include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/ScenePhysics.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/BoardVisuals.h"
 #include "game/board/CheckWall.h"
@@ -40,6 +43,22 @@ void DestoryWall::OnCollisionEnter(ObjectHandle other, const CollisionInfo&) {
         BoardServerDoor::Get().AddAmazonCardInScene(-1);
     }
     CheckWall::RemoveItem(*item);
+}
+
+void BoardPhysics::ReadFields(const nlohmann::json& f, const TemplateContext&) {
+    tuning.gravity = board_fields::Vec3(f, "gravity", tuning.gravity);
+    tuning.substeps = std::max(1, f.value("substeps", tuning.substeps));
+    tuning.solverIterations = std::max(1, f.value("solverIterations", tuning.solverIterations));
+    tuning.sleepLinearSpeed = f.value("sleepLinearSpeed", tuning.sleepLinearSpeed);
+    tuning.sleepAngularSpeed = f.value("sleepAngularSpeed", tuning.sleepAngularSpeed);
+    tuning.sleepTime = f.value("sleepTime", tuning.sleepTime);
+    tuning.ccdRadiusFraction = f.value("ccdRadiusFraction", tuning.ccdRadiusFraction);
+    tuning.coinContacts = f.value("coinContacts", tuning.coinContacts);
+}
+
+void BoardPhysics::Awake() {
+    if (!ScenePhysics::Of(Owner().GetWorld()).SetTuning(tuning))
+        EngineLog::Write(LogSeverity::Error, "Board: physics settings came after the first body; the engine's defaults stay");
 }
 
 void FllowMove::ReadFields(const nlohmann::json& f, const TemplateContext& context) {

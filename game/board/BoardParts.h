@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace tumbla {
 
@@ -40,6 +41,18 @@ public:
     // The field of view for a screen of W x H pixels and a scene value `fov`.
     static float FitFieldOfView(float width, float height, float fov);
     void Start() override;
+};
+
+// The board's physics world: gravity and step settings for the machine's
+// scale, applied in Awake, before any body of the scene exists. Put it on the
+// scene's first object. Fields (each optional, else the engine's default):
+// "gravity" [x,y,z], "substeps", "solverIterations", "sleepLinearSpeed",
+// "sleepAngularSpeed", "sleepTime", "ccdRadiusFraction".
+class BoardPhysics : public Component {
+public:
+    PhysicsTuning tuning;
+    void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
+    void Awake() override;
 };
 
 // A minimal animator: named states, each a local position reached in

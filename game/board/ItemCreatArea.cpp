@@ -1,9 +1,11 @@
 #include "game/board/ItemCreatArea.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Random.h"
@@ -13,6 +15,7 @@
 #include "game/board/BoardDoors.h"
 #include "game/board/DropWiget.h"
 #include "game/board/FieldUtil.h"
+#include "game/foundation/Log.h"
 #include "game/core/TimerManager.h"
 
 namespace tumbla {
@@ -27,6 +30,13 @@ constexpr int kFruitsPerTemplate = 13;
 // The points of the fruit and card diagonal: steps -10 up to 9.
 constexpr int kFirstPlaceStep = -10;
 constexpr int kEndPlaceStep = 10;
+// Tokens and coins made on the drop line land a little to either side of
+// the asked place and start tipped a little to one side: a flat token
+// falling onto a pin's top balances there, tips off slowly and often falls
+// asleep on the way; a tipped one meets the pin with its rim and turns off.
+constexpr float kDropLineJitter = 0.6f;
+constexpr float kDropTiltMinDegrees = 8.0f;
+constexpr float kDropTiltMaxDegrees = 20.0f;
 
 
 }  // namespace
@@ -36,6 +46,31 @@ void ItemCreatArea::ReadFields(const nlohmann::json& f, const TemplateContext& c
     rightNode = context.FindHandle(f.value("rightNode", ""));
     pusherTablePos = board_fields::Vec3(f, "pusherTablePos", pusherTablePos);
     towerPos = board_fields::Vec3(f, "towerPos", towerPos);
+    firstPile.clear();
+    if (auto it = f.find("firstPile"); it != f.end() && it->is_array()) {
+        for (const auto& e : *it) {
+            const bool ok = e.is_array() && e.size() == 8 &&
+                            std::all_of(e.begin(), e.end(), [](const nlohmann::json& v) { return v.is_number(); });
+            if (!ok) {
+                Log::W("ItemCreatArea", "a first-pile entry is not [tier, x, y, z, qx, qy, qz, qw]; skipped");
+                continue;
+            }
+            const glm::quat q(e[7].get<float>(), e[4].get<float>(), e[5].get<float>(), e[6].get<float>());
+            firstPile.push_back({e[0].get<int32_t>(), {e[1].get<float>(), e[2].get<float>(), e[3].get<float>()},
+                                 glm::length(q) > 0.0f ? glm::normalize(q) : glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+        }
+    }
+}
+
+int ItemCreatArea::CreatFirstPile() {
+    int made = 0;
+    for (const PileItem& item : firstPile) {
+        GameObject* obj = Creat(ItemType::Token, item.tier, DropSound::Silent, item.pos);
+        if (!obj) continue;
+        obj->transform.SetLocalRotation(item.rot);
+        ++made;
+    }
+    return made;
 }
 
 void ItemCreatArea::Awake() { instance = this; }
@@ -92,6 +127,13 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
     if (type == ItemType::Fruit) {
         if (auto* w = obj->GetComponent<DropWiget>()) w->dropType = Fruit0 + index;
     }
+    glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+    if ((type == ItemType::Token || type == ItemType::Coin) && pos != glm::vec3(0.0f) && OnDropLine(pos)) {
+        pos.x += EngineRandom::Range(-kDropLineJitter, kDropLineJitter);
+        const float tilt = EngineRandom::Range(kDropTiltMinDegrees, kDropTiltMaxDegrees) *
+                           (EngineRandom::Range(0, 2) == 0 ? -1.0f : 1.0f);
+        rotation = glm::angleAxis(glm::radians(tilt), glm::vec3(0.0f, 0.0f, 1.0f));
+    }
     if (pos == glm::vec3(0.0f)) {
         if (type == ItemType::AmazonCard || type == ItemType::Fruit) {
             const float r = static_cast<float>(TableDropStep());
@@ -105,9 +147,16 @@ GameObject* ItemCreatArea::Creat(ItemType type, int32_t index, DropSound sound, 
         }
     }
     obj->transform.SetPosition(pos);
-    obj->transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    obj->transform.SetLocalRotation(rotation);
     obj->tag = "Untagged";
     return obj;
+}
+
+bool ItemCreatArea::OnDropLine(glm::vec3 pos) const {
+    GameObject* left = leftNode.Get();
+    if (!left) return false;
+    const glm::vec3 l = left->transform.Position();
+    return std::abs(pos.y - l.y) < 0.01f && std::abs(pos.z - l.z) < 0.01f;
 }
 
 int ItemCreatArea::TableDropStep() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -26,8 +27,21 @@ public:
     glm::vec3 towerPos{0.0f, -26.5f, 61.9f};
 
     // An active item of the kind at `pos`, or at the kind's default place when
-    // `pos` is (0, 0, 0). Towers and unknown families give nullptr.
+    // `pos` is (0, 0, 0). Tokens and coins placed on the drop line (the
+    // nodes' height and depth) are moved up to 0.6 along it and tipped 8-20
+    // degrees about the depth axis, both at random. Towers and unknown families give nullptr.
     GameObject* Creat(ItemType type, int32_t index, DropSound sound, glm::vec3 pos = glm::vec3(0.0f));
+    // The pile a new board opens with ("firstPile": [tier, x, y, z, qx, qy, qz, qw]
+    // per token, settled when the board was built). Made like any token, so
+    // pooled, counted and saved; only the very first start asks for it.
+    struct PileItem {
+        int32_t tier;
+        glm::vec3 pos;
+        glm::quat rot;
+    };
+    std::vector<PileItem> firstPile;
+    // The number of items made.
+    int CreatFirstPile();
     // Tower "tower{index+1}" at towerPos (`pos` is ignored).
     GameObject* CreatTower(int32_t index, glm::vec3 pos = glm::vec3(0.0f));
 
@@ -62,6 +76,7 @@ private:
     };
     std::vector<UsedPlace> recentPlaces;
     int TableDropStep();
+    bool OnDropLine(glm::vec3 pos) const;
 };
 
 }  // namespace tumbla

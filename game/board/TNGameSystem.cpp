@@ -107,6 +107,7 @@ void TNGameSystem::Start() {
         if (ItemCreatArea::instance) {
             if (GameObject* tower = ItemCreatArea::instance->CreatTower(kFirstTowerIndex))
                 tower->transform.SetPosition(kFirstTowerPos);
+            ItemCreatArea::instance->CreatFirstPile();
         }
         PlayerPrefs::SetInt("isFirstSetup", 1);
         BoardCycleDoor::Get().ChangeSceneState(kSceneStateDay, 0, false);

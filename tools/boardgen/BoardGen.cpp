@@ -33,8 +33,11 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/physics/PhysicsWorld.h"
+
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using namespace tumbla;
 
 namespace {
 
@@ -80,14 +83,18 @@ constexpr float kDropHalfWidth = 22.0f;
 // so that a local z of -105 puts them in the slot and -125 pulls them back
 // into the back board.
 constexpr float kPinsUpLocalZ = -105.0f;
-constexpr float kPinRadius = 0.6f;
-// A flat item passes between two pins of a row and between diagonal
-// neighbours with a little room to spare.
 constexpr float kItemDiameter = 6.4f;
 constexpr float kItemThickness = 0.9f;
+// Slimmer than half a token's thickness: a flat token lying across a pin
+// rocks about the pin's top, and it only rocks off when the pin's radius
+// (plus the collision margins) is below the height of the token's centre
+// above the contact; a pin of 0.6 held a centred token for good.
+constexpr float kPinRadius = 0.3f;
+// A flat item passes between two pins of a row and between diagonal
+// neighbours with room to spare.
 constexpr float kPinTopRow = 34.0f;
-constexpr float kPinStep = kItemDiameter + 2 * kPinRadius + 0.8f;
-constexpr float kPinRowStep = 6.8f;  // diagonal gap: sqrt(4.2^2 + 6.8^2) - 1.2 = 6.8
+constexpr float kPinStep = 8.4f;
+constexpr float kPinRowStep = 6.8f;  // diagonal gap: sqrt(4.2^2 + 6.8^2) - 0.6 = 7.4
 constexpr int kPinRows = 7;
 
 constexpr float kCollectorY = -11.0f;
@@ -95,8 +102,24 @@ constexpr float kCollectorSpacing = 10.0f;
 constexpr float kCollectorWidth = 1.0f;
 
 
-const glm::vec3 kCameraPos{0.0f, 44.0f, -40.0f};
-const glm::vec3 kCameraTarget{0.0f, -4.0f, 68.0f};
+// Physics at the machine's scale. A unit is about 4 mm, so real gravity
+// would be ~2,450 units/s^2; a few hundred gives the quick arcade fall (a
+// token crosses the 66-unit drop in about a second) while the pile still
+// rests. At this pull a 60 Hz step moves a falling token further than its
+// thickness, so two substeps halve the step and the solver gets more
+// iterations for the taller piles; sleep thresholds grow with the speeds.
+constexpr float kGravity = 300.0f;
+constexpr int kPhysicsSubsteps = 2;
+constexpr int kSolverIterations = 8;
+constexpr float kSleepLinearSpeed = 0.8f;
+constexpr float kSleepAngularSpeed = 0.6f;
+
+// Low and far enough back that a 9:16 screen holds the whole machine: the
+// collect car in front of the table at the bottom, the jars and moon lights
+// below the top bar's strip (the upper 12 % of the height), with the
+// collectors' numbers as large as that allows.
+const glm::vec3 kCameraPos{0.0f, 20.0f, -62.0f};
+const glm::vec3 kCameraTarget{0.0f, -3.0f, 50.0f};
 
 // --- json helpers -----------------------------------------------------------------------
 
@@ -328,6 +351,115 @@ Obj TowerTemplate(int index, float rootY) {
     return o;
 }
 
+// --- the first-start pile ----------------------------------------------------------
+
+// A new board opens with a settled layer and a half of tokens from the front
+// edge back to just behind the pusher's farthest reach, so the first strokes
+// already shove tokens over the edge. The positions are settled here, by the
+// same physics the game runs, and written into the scene as data.
+const glm::vec3 kFirstTowerPos{8.0f, -26.3f, 34.1f};
+constexpr float kPileBack = kPusherRestZ - kPusherDepth / 2 - kNormalStroke + 14.0f;  // 14 inside the stroke
+// The front row hangs this far over the edge, its centres still on the table.
+constexpr float kPileOverhang = 2.4f;
+constexpr float kPileHalfWidth = kTableHalfWidth - 3.6f;
+constexpr int kPileSeed = 7;
+
+struct PileItem {
+    int tier;
+    glm::vec3 pos;
+    glm::quat rot;
+};
+
+std::vector<PileItem> SettlePile() {
+    PhysicsTuning tuning;
+    tuning.gravity = {0, -kGravity, 0};
+    tuning.substeps = kPhysicsSubsteps;
+    tuning.solverIterations = kSolverIterations;
+    tuning.sleepLinearSpeed = kSleepLinearSpeed;
+    tuning.sleepAngularSpeed = kSleepAngularSpeed;
+    PhysicsWorld world(tuning);
+    auto box = [&](glm::vec3 centre, glm::vec3 size, PhysicsMaterial m) {
+        RigidbodyDef def;
+        def.type = BodyType::Static;
+        def.position = centre;
+        ColliderDef c;
+        c.shapes.push_back(ShapeDef::Box(size * 0.5f));
+        c.material = m;
+        world.CreateBody(def, c);
+    };
+    const float depth = kTableBack - kTableFront;
+    box({0, kTableTop - 1.0f, kTableFront + depth / 2}, {2 * kTableHalfWidth, 2.0f, depth}, tuning.tableMaterial);
+    // While settling: walls round the table, a stop at the front edge, the
+    // pusher at its farthest reach plus the stroke's last bit, and the
+    // starting tower's place kept free.
+    for (int s = -1; s <= 1; s += 2)
+        box({static_cast<float>(s) * (kTableHalfWidth + 0.5f), kTableTop + 20, 130}, {1, 40, 240}, tuning.wallMaterial);
+    box({0, kTableTop + 20, kTableFront - kPileOverhang - 0.5f}, {2 * kTableHalfWidth, 40, 1}, tuning.wallMaterial);
+    box({0, kTableTop + 20, kPileBack + 10}, {2 * kTableHalfWidth, 40, 20}, tuning.wallMaterial);
+    box({kFirstTowerPos.x, kTableTop + 4, kFirstTowerPos.z}, {3 * kColumnStep + 0.6f, 8, kItemDiameter + 0.6f},
+        tuning.wallMaterial);
+
+    uint32_t rng = kPileSeed;
+    auto next = [&rng] {
+        rng = rng * 1664525u + 1013904223u;
+        return static_cast<float>(rng >> 8) / static_cast<float>(1u << 24);
+    };
+    std::vector<BodyHandle> tokens;
+    std::vector<int> tiers;
+    auto drop = [&](glm::vec3 at, float tilt) {
+        RigidbodyDef def;
+        def.position = at;
+        def.rotation = Euler(tilt * (next() - 0.5f), 0, tilt * (next() - 0.5f));
+        def.continuousCollision = true;
+        def.constraints = BodyConstraints::FreezeRotationY();
+        ColliderDef c;
+        c.shapes.push_back(ShapeDef::Cylinder(kItemDiameter / 2, kItemThickness / 2));
+        c.material = tuning.itemMaterial;
+        tokens.push_back(world.CreateBody(def, c));
+        // Mostly the cheapest tier, one in seven worth five.
+        tiers.push_back(tokens.size() % 7 == 0 ? 1 : 0);
+    };
+    const float step = kItemDiameter + 0.15f;
+    const auto nearTower = [](float x, float z) {
+        return std::abs(x - kFirstTowerPos.x) < 1.5f * kColumnStep + kItemDiameter / 2 + 0.4f &&
+               std::abs(z - kFirstTowerPos.z) < kItemDiameter;
+    };
+    // A bottom layer on a staggered grid, then a looser second layer.
+    for (int layer = 0; layer < 2; ++layer) {
+        int row = 0;
+        for (float z = kTableFront - kPileOverhang + kItemDiameter / 2 + 0.2f; z < kPileBack - kItemDiameter / 2; z += step * 0.87f, ++row) {
+            for (float x = -kPileHalfWidth + (row % 2 ? step / 2 : 0.0f); x <= kPileHalfWidth; x += step) {
+                if (nearTower(x, z)) continue;
+                if (layer == 1 && next() < 0.45f) continue;
+                const float jx = (next() - 0.5f) * 1.2f, jz = (next() - 0.5f) * 1.2f;
+                drop({x + jx, kTableTop + kItemThickness * (0.6f + 1.5f * static_cast<float>(layer)) + next(), z + jz},
+                     layer == 0 ? 4.0f : 24.0f);
+            }
+        }
+        for (int i = 0; i < 240; ++i) world.Step(tuning.fixedDt);
+    }
+    for (int i = 0; i < 360 && world.AwakeDynamicCount() > 0; ++i) world.Step(tuning.fixedDt);
+    std::vector<PileItem> out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const glm::vec3 p = world.Position(tokens[i]);
+        // Only what came to rest on the table in front of the stop.
+        if (p.y < kTableTop || p.y > kTableTop + 4 * kItemThickness || p.z < kTableFront + 0.3f) continue;
+        out.push_back({tiers[i], p, world.Rotation(tokens[i])});
+    }
+    return out;
+}
+
+Json PileJson() {
+    Json items = Json::array();
+    for (const PileItem& item : SettlePile()) {
+        Json e = Json::array({item.tier});
+        for (float f : {item.pos.x, item.pos.y, item.pos.z}) e.push_back(std::round(f * 10000.0f) / 10000.0f);
+        for (float f : {item.rot.x, item.rot.y, item.rot.z, item.rot.w}) e.push_back(std::round(f * 1000000.0f) / 1000000.0f);
+        items.push_back(e);
+    }
+    return items;
+}
+
 // --- the scene --------------------------------------------------------------------------
 
 glm::vec3 CameraForward() { return glm::normalize(kCameraTarget - kCameraPos); }
@@ -444,7 +576,7 @@ Obj Collectors() {
             .Add("BoxCollider", Json{{"size", V({kCollectorWidth, 1.5f, kSlotDepth})}, {"isTrigger", true}})
             .Add("CheckWall", Json{{"curWallType", 2 + i}, {"index", i}})
             .Child(Obj("Number").Pos({0, 4.0f, -kSlotDepth / 2 - 2.0f}).Add("SpriteRenderer",
-                   Sprite("SpriteAtlas/LightAtlas", "theme01_num00", 28)))
+                   Sprite("SpriteAtlas/LightAtlas", "theme01_num00", 14)))
             .Child(Obj("Beacon").Pos({0, -5.0f, -kSlotDepth / 2 - 1.5f}).Add("SpriteRenderer",
                    Sprite("SpriteAtlas/LightAtlas", "lighthouse02", 17)))
             .Child(Obj("Burst").Pos({0, 0, -kSlotDepth / 2 - 1.0f}).Add("ParticleSystem",
@@ -547,7 +679,9 @@ Obj ItemArea() {
     o.Add("ItemCreatArea", Json{{"leftNode", "ItemCreatArea/LeftNode"},
                                 {"rightNode", "ItemCreatArea/RightNode"},
                                 {"pusherTablePos", V({0, 40, 52})},
-                                {"towerPos", V({0, -26.5f, 61.9f})}})
+                                {"towerPos", V({0, -26.5f, 61.9f})},
+                                // [token tier, x, y, z, qx, qy, qz, qw] per item.
+                                {"firstPile", PileJson()}})
         .Child(Obj("LeftNode").Pos({-kDropHalfWidth, kDropY, kSlotZ}))
         .Child(Obj("RightNode").Pos({kDropHalfWidth, kDropY, kSlotZ}));
     return o;
@@ -641,7 +775,12 @@ Obj Board() {
 Json MainScene() {
     Json objects = Json::array();
     for (const Obj& o :
-         {Camera(),
+         {Obj("Physics").Add("BoardPhysics", Json{{"gravity", V({0, -kGravity, 0})},
+                                                   {"substeps", kPhysicsSubsteps},
+                                                   {"solverIterations", kSolverIterations},
+                                                   {"sleepLinearSpeed", kSleepLinearSpeed},
+                                                   {"sleepAngularSpeed", kSleepAngularSpeed}}),
+          Camera(),
           Obj("Sun").Add("Light", Json{{"direction", V({0.25f, -1.0f, 0.55f})}, {"color", Json::array({1.0, 0.97, 0.92})},
                                        {"intensity", 0.85}, {"ambient", Json::array({0.36, 0.38, 0.48})}}),
           Board(), ItemArea(), Table(), Pusher(), Frame(), PinField(), Collectors(), CheckZone(), ScoringAndRemoval(),

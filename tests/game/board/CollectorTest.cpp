@@ -40,6 +40,7 @@ TEST_F(CollectorTest, AFallingTokenBecomesTheCollectorsTierAndKeepsItsMotion) {
     ASSERT_TRUE(token);
     Rigidbody* made = nullptr;
     glm::vec3 before{0.0f};
+    const float x = token->transform.Position().x;  // the drop line spreads drops a little
     ASSERT_TRUE(host->StepUntil(
         [&] {
             if (CountOnBoard(TOKEN3) == 1) return true;
@@ -53,7 +54,7 @@ TEST_F(CollectorTest, AFallingTokenBecomesTheCollectorsTierAndKeepsItsMotion) {
     EXPECT_EQ(made->Owner().tag, "Player");
     EXPECT_EQ(made->Owner().name, "Token3");
     EXPECT_TRUE(made->Constraints() == BodyConstraints::None());
-    EXPECT_NEAR(made->Owner().transform.Position().x, 0.0f, 0.01f);
+    EXPECT_NEAR(made->Owner().transform.Position().x, x, 0.01f);
     EXPECT_NEAR(made->Owner().transform.Position().y, 10.0f, 1.0f) << "appears where the token was";
     Step();
     EXPECT_LT(made->Velocity().y, before.y * 0.9f) << "still falling at least as fast";

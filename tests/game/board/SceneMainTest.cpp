@@ -6,17 +6,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/framework/ObjectPoolManager.h"
 #include "engine/graphics/GraphicsComponents.h"
+#include "engine/graphics/SceneCamera.h"
+#include "engine/graphics/Screen.h"
+#include "engine/graphics/SpriteRenderer.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/board/BoardComponents.h"
@@ -110,6 +120,79 @@ protected:
     test::LogCapture log;
     TestHost host;
 };
+
+// The camera fit at a tall phone screen, a tall high-density one and a
+// squarer window: the whole machine on screen, the top bar's strip (12 % of
+// the height) left clear above the jars and moon lights, the collect car
+// wholly in view and the collectors' tier numbers big enough to read.
+TEST_F(SceneMainTest, TheWholeMachineIsOnScreenAtEveryWindowShape) {
+    struct Size {
+        float w, h;
+    };
+    Screen::SetSize({540, 960});
+    ASSERT_TRUE(LoadMain());
+    SceneCamera* cam = SceneCamera::Main();
+    ASSERT_TRUE(cam);
+    auto* fit = cam->Owner().GetComponent<CameraAdjust>();
+    ASSERT_TRUE(fit);
+    const float sceneFov = cam->lens.fieldOfView;
+    for (Size size : {Size{540, 960}, Size{1080, 1920}, Size{600, 800}}) {
+        SCOPED_TRACE(fmt::format("{}x{}", size.w, size.h));
+        // The fit runs once at start, from the scene's field of view.
+        Screen::SetSize({size.w, size.h});
+        cam->lens.fieldOfView = sceneFov;
+        fit->Start();
+        auto screen = [&](glm::vec3 p) { return glm::vec2(cam->WorldToScreenPoint(p)); };
+        auto inView = [&](glm::vec3 p, float topLimit) {
+            const glm::vec2 s = screen(p);
+            const bool ok = s.x >= 0 && s.x <= size.w && s.y >= 0 && s.y <= topLimit;
+            if (!ok) std::printf("  (%.1f, %.1f, %.1f) is at screen (%.0f, %.0f), top limit %.0f\n", p.x, p.y, p.z, s.x, s.y, topLimit);
+            return ok;
+        };
+        const float clearTop = size.h * 0.88f;
+        // The tops of the jars and of the moon lights (their sprites' upper edge).
+        for (const char* path : {"Jars/JarLeft", "Jars/JarRight"}) {
+            GameObject* jar = host.GetWorld().Find(path);
+            ASSERT_TRUE(jar) << path;
+            const glm::vec3 c = jar->transform.Position();
+            const glm::vec3 half = jar->transform.LossyScale() * 0.5f;
+            for (float sx : {-1.0f, 1.0f})
+                EXPECT_TRUE(inView(c + glm::vec3(sx * half.x, half.y, -half.z), clearTop)) << path;
+        }
+        for (int i = 0; i < 3; ++i) {
+            GameObject* moon = host.GetWorld().Find(fmt::format("MoonLights/Moon{}", i));
+            ASSERT_TRUE(moon);
+            EXPECT_TRUE(inView(moon->transform.Position() + glm::vec3(0, 3.0f, 0), clearTop)) << "moon " << i;
+        }
+        // The collect car's box, every corner.
+        GameObject* car = host.GetWorld().Find("CollectCar");
+        ASSERT_TRUE(car);
+        const glm::vec3 cc = car->transform.Position(), ch = car->transform.LossyScale() * 0.5f;
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                for (float sz : {-1.0f, 1.0f})
+                    EXPECT_TRUE(inView(cc + ch * glm::vec3(sx, sy, sz), size.h)) << "car corner " << sx << sy << sz;
+        // The cabinet: the table's front corners with the rail below them
+        // and the slot's top corners.
+        for (float sx : {-1.0f, 1.0f}) {
+            EXPECT_TRUE(inView({sx * 28.0f, kTableTop, kFrontEdge}, size.h));
+            EXPECT_TRUE(inView({sx * 28.0f, kTableTop - 1.0f, kFrontEdge - 0.6f}, size.h));
+            EXPECT_TRUE(inView({sx * 28.0f, 47.0f, 96.0f}, clearTop));
+        }
+        if (size.w == 540) {
+            GameObject* number = host.GetWorld().Find("Collectors/Tumbla2/Number");
+            ASSERT_TRUE(number);
+            auto* sprite = number->GetComponent<SpriteRenderer>();
+            ASSERT_TRUE(sprite);
+            const glm::vec3 c = number->transform.Position();
+            const float half = 64.0f / sprite->pixelsPerUnit / 2.0f;  // the number sprites are 64 px tall
+            const float px = screen(c + glm::vec3(0, half, 0)).y - screen(c - glm::vec3(0, half, 0)).y;
+            std::printf("tier label %.1f px tall\n", px);
+            EXPECT_GE(px, 16.0f);
+        }
+    }
+    Screen::SetSize({540, 960});
+}
 
 TEST_F(SceneMainTest, EveryItemTemplateLoadsWithItsKindAndWorth) {
     struct Case {
@@ -229,13 +312,19 @@ TEST_F(SceneMainTest, MainResolvesEveryPartTheBoardNeeds) {
     EXPECT_NEAR(pusher->baseVec.z - pusher->normalCurve.Evaluate(Pusher::kShakeResumeTime), Pusher::kShakePosition.z, 0.05f);
     EXPECT_GT(peakOf(pusher->AllPushCurve, 30.0f), peakOf(pusher->normalCurve, period) + 5.0f);
 
-    // A fresh board starts with the starting tower near the front.
-    const auto items = Items();
-    ASSERT_GE(items.size(), 5u);
-    for (DropWiget* w : items) EXPECT_NEAR(w->OwnerTransform().Position().z, 34.1f, 8.0f);
+    // A fresh board starts with the starting tower near the front (its
+    // pieces are the items that are not direct children of the pool root).
+    int towerPieces = 0;
+    for (DropWiget* w : Items()) {
+        if (w->OwnerTransform().Parent() == &ObjectPoolManager::PoolRootObject()->transform) continue;
+        ++towerPieces;
+        EXPECT_NEAR(w->OwnerTransform().Position().z, 34.1f, 8.0f);
+    }
+    EXPECT_EQ(towerPieces, 14);
 }
 
 TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
+    EngineRandom::InitState(81);
     ASSERT_TRUE(LoadMain());
     // 60 drops along the whole drop line, one every 0.3 s.
     int dropped = 0;
@@ -248,8 +337,13 @@ TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
         const glm::vec3 p = w->OwnerTransform().Position();
         if (p.y > -14.0f) ++inSlot;
         if (p.y > kTableTop && p.y < kTableTop + 8.0f && p.z > kFrontEdge) ++onTable;
-        if (p.z > kFrontEdge && std::abs(p.x) < 27.5f && p.y < kTableTop - 0.3f) ++sunk;
-        if (auto* rb = w->Owner().GetComponent<Rigidbody>(); rb && glm::length(rb->Velocity()) > 30.0f) ++fast;
+        // Wholly over the table: a token tipping over the front edge, or
+        // falling from it onto the scoring wall, rightly dips and speeds.
+        const bool overTable = p.z > kFrontEdge + 3.2f && std::abs(p.x) < 27.5f;
+        if (overTable && p.y < kTableTop - 0.3f) ++sunk;
+        if (auto* rb = w->Owner().GetComponent<Rigidbody>();
+            rb && overTable && p.y > kTableTop && glm::length(rb->Velocity()) > 30.0f)
+            ++fast;
     }
     EXPECT_EQ(inSlot, 0) << "a drop is stuck among the pins";
     EXPECT_EQ(sunk, 0) << "an item fell into the table";
@@ -257,47 +351,308 @@ TEST_F(SceneMainTest, DropsComeThroughThePinsAndThePileStaysOnTheTable) {
     EXPECT_GT(onTable, 40);
 }
 
-// How long a token takes from the drop line through the pins to the deck,
-// one every 0.3 s along the whole line (the collectors off, so each token
-// stays the same object). Measured: 8.0 s on average, 11.6 s at most; most
-// of it goes to tokens that fall flat onto a pin top and have to tip off.
-// A pin field that holds a token for good, or much longer, fails here.
-TEST_F(SceneMainTest, DropsReachTheDeckInAFewSeconds) {
+// From the drop line through the pins to the deck: 200 tokens, one every
+// 0.3 s, at random places along the line and at every pin's centre (a flat
+// token falling exactly onto a pin top must not balance there). The
+// collectors are off, so each token stays the same object all the way.
+TEST_F(SceneMainTest, DropsReachTheDeckAtArcadeSpeed) {
+    EngineRandom::InitState(20261225);
     ASSERT_TRUE(LoadMain());
     host.GetWorld().Find("Collectors")->SetActive(false);
+    TNGameSystem& board = *TNGameSystem::Instance;
+    // Pin centres on the drop line (rows alternate 4.2 either side of 0, 8.4 apart).
+    std::vector<float> xs;
+    for (float x = -21.0f; x <= 21.01f; x += 4.2f) xs.push_back(x);
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> along(board.spwanPosX.x, board.spwanPosX.y);
     struct Drop {
         GameObject* item;
-        double made, landed = -1.0;
+        float x;
+        double made, landed = -1.0, stillSince = -1.0, longestStill = 0.0;
+        bool leftSlot = false;
     };
     std::vector<Drop> drops;
     double now = 0.0;
-    TNGameSystem& board = *TNGameSystem::Instance;
-    for (int frame = 0; frame < 60 * 30; ++frame) {
-        if (frame % 18 == 0 && drops.size() < 40) {
-            const float u = static_cast<float>((drops.size() * 37) % 60) / 59.0f;
-            const glm::vec3 p{board.spwanPosX.x + (board.spwanPosX.y - board.spwanPosX.x) * u, board.spwanPos.y,
-                              board.spwanPos.z};
-            drops.push_back({ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p), now});
+    for (int frame = 0; frame < 60 * 64; ++frame) {
+        if (frame % 18 == 0 && drops.size() < 200) {
+            const float x = drops.size() % 3 == 0 ? xs[(drops.size() / 3) % xs.size()] : along(rng);
+            const glm::vec3 p{x, board.spwanPos.y, board.spwanPos.z};
+            drops.push_back({ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, p), x, now});
             ASSERT_TRUE(drops.back().item);
         }
         host.Step(kDt);
         now += kDt;
-        // Below the collectors and the glass: on the deck (lying, or on its rim).
-        for (Drop& d : drops)
-            if (d.landed < 0 && d.item->transform.Position().y < -21.5f) d.landed = now - d.made;
+        for (Drop& d : drops) {
+            if (d.landed >= 0) continue;
+            const glm::vec3 p = d.item->transform.Position();
+            // Below the collectors and the glass: on the deck (lying, or on its rim).
+            if (p.y < -21.5f) {
+                d.landed = now - d.made;
+                continue;
+            }
+            // Above the glass's bottom edge a token is inside the slot.
+            if (p.y > -14.0f && (std::abs(p.x) > 26.6f || p.z < 95.9f || p.z > 104.1f)) d.leftSlot = true;
+            auto* rb = d.item->GetComponent<Rigidbody>();
+            const bool still = rb && glm::length(rb->Velocity()) < 1.0f && p.y > -10.0f && now - d.made > 0.1;
+            if (!still) {
+                d.stillSince = -1.0;
+            } else {
+                if (d.stillSince < 0) d.stillSince = now;
+                d.longestStill = std::max(d.longestStill, now - d.stillSince);
+            }
+        }
     }
     double sum = 0.0, slowest = 0.0;
     for (size_t i = 0; i < drops.size(); ++i) {
-        const glm::vec3 p = drops[i].item->transform.Position();
-        EXPECT_GE(drops[i].landed, 0.0) << "drop " << i << " still at " << p.x << ", " << p.y << ", " << p.z;
-        sum += drops[i].landed;
-        slowest = std::max(slowest, drops[i].landed);
+        const Drop& d = drops[i];
+        SCOPED_TRACE(fmt::format("drop {} at x {:.2f}", i, d.x));
+        EXPECT_GE(d.landed, 0.0) << "still in the slot at y " << d.item->transform.Position().y;
+        EXPECT_LE(d.longestStill, 0.5) << "rested among the pins";
+        EXPECT_FALSE(d.leftSlot) << "left the slot above the collectors";
+        sum += d.landed;
+        slowest = std::max(slowest, d.landed);
     }
-    EXPECT_LT(sum / static_cast<double>(drops.size()), 9.5);
-    EXPECT_LT(slowest, 15.0);
+    const double mean = sum / static_cast<double>(drops.size());
+    RecordProperty("mean_ms", static_cast<int>(mean * 1000));
+    RecordProperty("max_ms", static_cast<int>(slowest * 1000));
+    std::printf("drop to deck: mean %.2f s, max %.2f s\n", mean, slowest);
+    EXPECT_LE(mean, 1.5);
+    EXPECT_LE(slowest, 3.0);
+}
+
+// Counts what leaves the table: credits at the scoring wall (through the
+// fly-in hook) and items that drop off the open sides.
+// Counts the board's credits: every credited item asks for its fly-in.
+void OnCredit(std::function<void()> credited) {
+    struct FlyIns : BoardPanelsDoor {
+        std::function<void()> f;
+        void ShowFlyIn(GameObject&) override { f(); }
+    };
+    auto door = std::make_unique<FlyIns>();
+    door->f = std::move(credited);
+    BoardPanelsDoor::Install(std::move(door));
+}
+
+struct Outflow {
+    int credits = 0, sideLosses = 0;
+    std::map<GameObject*, bool> offSide;
+    void Watch(const std::vector<DropWiget*>& items) {
+        for (DropWiget* w : items) {
+            const glm::vec3 p = w->OwnerTransform().Position();
+            bool& counted = offSide[&w->Owner()];
+            if (std::abs(p.x) > 28.6f && p.y < kTableTop - 0.5f && !counted) {
+                ++sideLosses;
+                counted = true;
+            } else if (std::abs(p.x) < 28.0f && p.y > kTableTop) {
+                counted = false;  // in play again (a pooled object made anew)
+            }
+        }
+    }
+};
+
+// A drop as a tap makes it: a token somewhere on the drop line.
+void TapDrop(std::mt19937& rng) {
+    TNGameSystem& board = *TNGameSystem::Instance;
+    std::uniform_real_distribution<float> along(board.spwanPosX.x, board.spwanPosX.y);
+    ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent,
+                                   {along(rng), board.spwanPos.y, board.spwanPos.z});
+}
+
+TEST_F(SceneMainTest, AFreshBoardOpensWithAFullTableThatPays) {
+    EngineRandom::InitState(77);
+    ASSERT_TRUE(LoadMain());
+    // The starting tower and the settled pile from the front edge back into
+    // the pusher's stroke.
+    const auto start = Items();
+    ASSERT_GE(start.size(), 80u);
+    float nearest = 1e9f, farthest = 0;
+    for (DropWiget* w : start) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        EXPECT_GT(p.y, kTableTop) << w->Owner().name;
+        EXPECT_LT(p.y, kTableTop + 6.0f) << w->Owner().name;
+        nearest = std::min(nearest, p.z);
+        farthest = std::max(farthest, p.z);
+    }
+    Pusher* pusher = host.GetWorld().FindFirstComponent<Pusher>();
+    const float reach = pusher->baseVec.z - 70.0f - 23.4f;  // the deck's front face at its farthest
+    EXPECT_LT(nearest, kFrontEdge + 4.0f) << "the pile reaches the front edge";
+    EXPECT_GT(farthest + 3.2f, reach) << "the pusher's stroke reaches the pile";
+
+    Outflow out;
+    int dropIndexOfFirstCredit = -1, dropped = 0;
+    OnCredit([&] {
+        if (out.credits++ == 0) dropIndexOfFirstCredit = dropped;
+    });
+    std::mt19937 rng(5);
+    for (int frame = 0; frame < 60 * 22; ++frame) {
+        if (frame % 18 == 0 && dropped < 40) {
+            TapDrop(rng);
+            ++dropped;
+        }
+        host.Step(kDt);
+        out.Watch(Items());
+    }
+    std::printf("fresh board: first credit after drop %d, %d credited, %d off the sides\n", dropIndexOfFirstCredit,
+                out.credits, out.sideLosses);
+    EXPECT_GE(dropIndexOfFirstCredit, 0);
+    EXPECT_LE(dropIndexOfFirstCredit, 10);
+    EXPECT_GE(out.credits, 15);
+}
+
+// Play as a player with energy to spare: a token every 0.3 s for a minute
+// and a half. Most of what the pusher moves goes over the front edge.
+TEST_F(SceneMainTest, InSteadyPlayFewItemsLeaveBySides) {
+    EngineRandom::InitState(78);
+    ASSERT_TRUE(LoadMain());
+    Outflow out;
+    OnCredit([&] { ++out.credits; });
+    std::mt19937 rng(6);
+    int dropped = 0, sidesAtWarm = 0;
+    for (int frame = 0; frame < 60 * 95; ++frame) {
+        if (frame % 18 == 0 && dropped < 300) {
+            TapDrop(rng);
+            if (++dropped == 100) sidesAtWarm = out.sideLosses;
+        }
+        host.Step(kDt);
+        out.Watch(Items());
+    }
+    const int sides = out.sideLosses - sidesAtWarm;
+    std::printf("steady play: %d of 200 drops off the sides, %d credited in all\n", sides, out.credits);
+    EXPECT_LE(sides, 40);
+}
+
+// Drops at a held finger's pace (600 by default; TUMBLA_SOLID_DROPS=n for a
+// longer run), every item watched every frame: how many sank into the table
+// or the deck by more than 0.1 for more than two frames, how many met a pin
+// inside them, and how many ended up inside the table or the deck, behind the
+// glass or the back board or beyond the side walls (each such one fails the
+// test where it is seen).
+struct SolidTally {
+    int sunkTable = 0, sunkDeck = 0, worstSinkFrames = 0, tunnelled = 0, piercedByPins = 0;
+    float worstSink = 0;
+};
+
+SolidTally SolidRun(TestHost& host, const std::function<std::vector<DropWiget*>()>& items) {
+    const char* env = std::getenv("TUMBLA_SOLID_DROPS");
+    const int drops = env ? std::max(1, std::atoi(env)) : 600;
+    SolidTally t;
+    int& sunkTable = t.sunkTable;
+    int& sunkDeck = t.sunkDeck;
+    int& worstSinkFrames = t.worstSinkFrames;
+    int& tunnelled = t.tunnelled;
+    int& piercedByPins = t.piercedByPins;
+    float& worstSink = t.worstSink;
+    Pusher* pusher = host.GetWorld().FindFirstComponent<Pusher>();
+    Rigidbody* deck = pusher->Owner().GetComponent<Rigidbody>();
+    std::vector<glm::vec2> pins;
+    TNGameSystem& board = *TNGameSystem::Instance;
+    for (Transform* pin : board.pinRoot.Get()->transform.GetChild(0)->Children()) pins.push_back(glm::vec2(pin->Position()));
+    EXPECT_EQ(pins.size(), 39u);
+    constexpr float kDeckTop = -25.2f, kRadius = 3.2f, kHalfThick = 0.45f;
+    std::map<GameObject*, int> sinkingFrames;
+    std::map<GameObject*, bool> pierced;
+    std::mt19937 rng(7);
+    int dropped = 0;
+    auto watch = [&] {
+        const float deckFront = deck->Position().z - 70.0f;
+        for (DropWiget* w : items()) {
+            GameObject& o = w->Owner();
+            const glm::vec3 p = o.transform.Position();
+            const glm::vec3 axis = o.transform.Rotation() * glm::vec3(0, 1, 0);
+            const float lowest = p.y - (kRadius * std::sqrt(std::max(0.0f, 1.0f - axis.y * axis.y)) + kHalfThick * std::abs(axis.y));
+            float sink = 0;
+            // Only discs wholly over the surface: one tipping over the front
+            // edge or off the deck's front reaches below it rightly.
+            const bool overTable = std::abs(p.x) < 28.0f - kRadius && p.z > kFrontEdge + kRadius &&
+                                   p.z < deckFront - kRadius && p.y > kTableTop - 2.0f;
+            const bool overDeck = std::abs(p.x) < 27.7f - kRadius && p.z > deckFront + kRadius &&
+                                  p.y > kDeckTop - 2.0f && p.y < kDeckTop + 8.0f;
+            if (overTable) sink = kTableTop - lowest;
+            if (overDeck) sink = kDeckTop - lowest;
+            int& frames = sinkingFrames[&o];
+            if (sink > 0.1f) {
+                worstSink = std::max(worstSink, sink);
+                if (++frames == 3) ++(overDeck ? sunkDeck : sunkTable);
+                worstSinkFrames = std::max(worstSinkFrames, frames);
+            } else {
+                frames = 0;
+            }
+            bool through = false;
+            if (std::abs(p.x) < 27.0f && p.z > kFrontEdge + 4.0f && p.z < 239.0f && p.y < kTableTop - 0.5f && p.y > kTableTop - 2.0f)
+                through = true;  // inside the table
+            if (std::abs(p.x) < 26.0f && p.z > deckFront + 4.0f && p.y < kDeckTop - 1.5f && p.y > kTableTop + 0.5f)
+                through = true;  // inside the deck
+            if (p.y > -13.0f && p.y < 46.0f && (p.z < 95.0f || p.z > 105.0f)) through = true;  // glass, back board
+            if (std::abs(p.x) > 29.5f && p.z > 38.0f && p.y > kTableTop - 0.5f) through = true;  // side walls
+            // A token's centre this close to a pin's axis has the pin inside it.
+            if (p.y > -12.0f)
+                for (glm::vec2 pin : pins)
+                    if (glm::distance(glm::vec2(p), pin) < 0.5f && !pierced[&o]) {
+                        pierced[&o] = true;
+                        ++piercedByPins;
+                    }
+            if (p.y < 40.5f && p.y > 38.0f) pierced[&o] = false;  // made anew on the drop line
+            if (through) {
+                ++tunnelled;
+                ADD_FAILURE() << o.name << " passed through at " << p.x << ", " << p.y << ", " << p.z;
+                CheckWall::RemoveItem(o);
+            }
+        }
+    };
+    while (dropped < drops) {
+        if (Time::FrameCount() % 18 == 0) {
+            TapDrop(rng);
+            ++dropped;
+        }
+        host.Step(kDt);
+        watch();
+    }
+    std::printf("%d drops: %d sank into the table and %d into the deck for 3+ frames (deepest %.3f, longest %d frames), "
+                "%d passed through, %d met a pin inside them, %zu on the board\n",
+                drops, sunkTable, sunkDeck, worstSink, worstSinkFrames, tunnelled, piercedByPins, items().size());
+    return t;
+}
+
+TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsUnderAHeldFinger) {
+    EngineRandom::InitState(79);
+    ASSERT_TRUE(LoadMain());
+    const SolidTally t = SolidRun(host, [this] { return Items(); });
+    EXPECT_EQ(t.tunnelled, 0);
+}
+
+// Not met yet: a token squeezed between the deck and the back board's lower
+// edge (mostly near the slot's ends) is pressed up to 0.6 into the deck, a
+// pile's bottom token sinks a little over 0.1 into the table, and some
+// falling tokens get a pin inside them.
+TEST_F(SceneMainTest, DISABLED_NothingSinksOrMeetsAPinInsideItUnderAHeldFinger) {
+    EngineRandom::InitState(79);
+    ASSERT_TRUE(LoadMain());
+    const SolidTally t = SolidRun(host, [this] { return Items(); });
+    EXPECT_EQ(t.sunkTable, 0);
+    EXPECT_EQ(t.sunkDeck, 0);
+    EXPECT_EQ(t.piercedByPins, 0);
+}
+
+// The starting tower on a fresh board still stands when the pusher first
+// reaches the pile.
+TEST_F(SceneMainTest, TheStartingTowerStands) {
+    ASSERT_TRUE(LoadMain());
+    std::vector<GameObject*> pieces;
+    for (DropWiget* w : Items())
+        if (w->OwnerTransform().Parent() != &ObjectPoolManager::PoolRootObject()->transform) pieces.push_back(&w->Owner());
+    ASSERT_EQ(pieces.size(), 14u);
+    auto top = [&] {
+        float y = -1e9f;
+        for (GameObject* o : pieces) y = std::max(y, o->transform.Position().y);
+        return y;
+    };
+    const float before = top();
+    host.StepFor(2.0, kDt);
+    EXPECT_NEAR(top(), before, 0.3f) << "the columns keep their height";
 }
 
 TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
+    EngineRandom::InitState(82);
     ASSERT_TRUE(LoadMain());
     const int before = UserData::Token();
     int dropped = 0;
@@ -315,7 +670,11 @@ TEST_F(SceneMainTest, APileOnTheTableGoesOverTheFrontEdgeAndIsCredited) {
 // Items that do not come through the slot: fruits and cards from their
 // default place, saved tokens launched from the right, and shower rows.
 TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
+    EngineRandom::InitState(80);
     ASSERT_TRUE(LoadMain());
+    // An empty table: the opening pile would be pushed off meanwhile.
+    for (DropWiget* w : Items()) CheckWall::RemoveItem(w->Owner());
+    host.Step(kDt);
     TNGameSystem& board = *TNGameSystem::Instance;
     std::vector<GameObject*> made;
     // In quick succession: the factory keeps spawns of the last second
@@ -343,13 +702,14 @@ TEST_F(SceneMainTest, ItemsFromTheOtherSourcesLandOnTheTable) {
         const glm::vec3 p = w->OwnerTransform().Position();
         SCOPED_TRACE(w->Owner().name);
         EXPECT_GT(p.y, kTableTop - 0.5f);
-        EXPECT_LT(p.y, kTableTop + 8.0f);
+        EXPECT_LT(p.y, kTableTop + 13.0f) << "on the table (a bottle may stand on another)";
         EXPECT_LT(std::abs(p.x), 28.0f);
-        EXPECT_GT(p.z, kFrontEdge);
+        EXPECT_GT(p.z, kFrontEdge - 3.2f) << "over the edge";
     }
 }
 
 TEST_F(SceneMainTest, LoweredPinsLeaveTheSlotAndComeBack) {
+    EngineRandom::InitState(83);
     ASSERT_TRUE(LoadMain());
     TNGameSystem& board = *TNGameSystem::Instance;
     GameObject& pins = *board.pinRoot.Get();
