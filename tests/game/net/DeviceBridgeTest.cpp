@@ -7,7 +7,7 @@
 #include "game/net/AndroidNative.h"
 #include "game/net/NativeDeviceInfo.h"
 #include "game/net/TarnAnalytics.h"
-#include "game/net/WebWithdrawUtil.h"
+#include "game/localserver/WebWithdrawUtil.h"
 #include "game/localserver/ShadowServerData.h"
 #include "services/device/OsDevice.h"
 
