@@ -1,18 +1,18 @@
 #pragma once
 // Util members for widgets and objects: button, slider and long-press
 // binding with the shared tap guard and click sound, gray-out, object
-// creation from templates, the toast and background routines.
+// creation from templates and the toast. Background routines
+// (Util::StartCor) run on the GameManager: see game/core/UtilCore.h.
 //
-// The managers these forward to (sound, panel manager, start-up host) sit
-// above this library; they plug in through UiSound::SetPlayer,
-// SetToastHandler and SetRoutineHost when they come up.
+// The managers these forward to (sound, panel manager) sit above this
+// library; they plug in through UiSound::SetPlayer and SetToastHandler when
+// they come up.
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/core/Routine.h"
 
 namespace tumbla {
 
@@ -84,12 +84,7 @@ void InitMat();
 using ToastHandler = std::function<void(const std::string& text, int style)>;
 void ShowContent(const std::string& text, int style = 1);
 void SetToastHandler(ToastHandler handler);
-// Runs a routine hosted by the start-up component (SetRoutineHost), or by a
-// hidden host object kept across scene loads when none was set.
-RoutineHandle StartCor(Routine routine);
-void SetRoutineHost(Component* host);
-
-// Forgets the guard time, handlers and host (tests).
+// Forgets the guard time and handlers (tests).
 void ResetUiForTests();
 
 }  // namespace Util
