@@ -5,7 +5,7 @@
 #include "game/core/DataHub.h"
 #include "game/core/GameManager.h"
 #include "game/foundation/Log.h"
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {

@@ -17,13 +17,9 @@
 namespace tumbla {
 namespace {
 
-// Hosts Util::StartCor routines when the start-up component has not offered itself.
-class UtilRoutineHost : public Component {};
-
 struct UiUtilState {
     // No click has been accepted yet: the first one always passes.
     double lastClickTime = -1.0e9;
-    ComponentRef<Component> routineHost;
 };
 
 UiUtilState& State() {
@@ -176,25 +172,6 @@ void Util::ShowContent(const std::string& text, int style) {
     Warn("ShowContent before the panel manager is up: " + text);
 }
 
-
-RoutineHandle Util::StartCor(Routine routine) {
-    Component* host = State().routineHost.Get();
-    if (!host || !host->IsActiveAndEnabled()) {
-        World* w = CurrentWorld("StartCor");
-        if (!w) return {};
-        UtilRoutineHost* found = w->FindFirstComponent<UtilRoutineHost>();
-        if (!found) {
-            GameObject& o = w->CreateObject("UtilRoutineHost");
-            w->DontDestroyOnLoad(o);
-            found = &o.AddComponent<UtilRoutineHost>();
-        }
-        host = found;
-        State().routineHost = ComponentRef<Component>::From(host);
-    }
-    return host->StartRoutine(std::move(routine));
-}
-
-void Util::SetRoutineHost(Component* host) { State().routineHost = ComponentRef<Component>::From(host); }
 
 void Util::ResetUiForTests() {
     State() = UiUtilState{};

@@ -1,11 +1,12 @@
 #pragma once
 // Util members for widgets and objects: button, slider and long-press
 // binding with the shared tap guard and click sound, gray-out, object
-// creation from templates, the toast and background routines.
+// creation from templates and the toast. Background routines
+// (Util::StartCor) run on the GameManager: see game/core/UtilCore.h.
 //
-// The managers these forward to (sound, panel manager, start-up host) sit
-// above this library; they plug in through the UiSound and Util::ToastDoor
-// doors and SetRoutineHost when they come up.
+// The managers these forward to (sound, panel manager) sit above this
+// library; they plug in through the UiSound and Util::ToastDoor doors when
+// they come up.
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,6 @@
 #include <string>
 
 #include "engine/base/Door.h"
-#include "engine/core/Routine.h"
 
 namespace tumbla {
 
@@ -89,12 +89,7 @@ public:
 };
 // Shows a toast through the installed ToastDoor (logged when none is installed).
 void ShowContent(const std::string& text, int style = 1);
-// Runs a routine hosted by the start-up component (SetRoutineHost), or by a
-// hidden host object kept across scene loads when none was set.
-RoutineHandle StartCor(Routine routine);
-void SetRoutineHost(Component* host);
-
-// Forgets the guard time, the toast door and the host (tests).
+// Forgets the guard time and the toast door (tests).
 void ResetUiForTests();
 
 }  // namespace Util

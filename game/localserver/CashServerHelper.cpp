@@ -1,7 +1,7 @@
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 
 #include "game/core/GameClock.h"
-#include "game/localserver/ServerBackends.h"
+#include "game/net/ServerBackends.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "game/state/TimeDownUitl.h"
@@ -11,9 +11,9 @@ namespace tumbla {
 namespace {
 
 template <class T>
-void Post(const char* path, nlohmann::ordered_json body, ServerAction<T> action) {
-    ServerBackends::Remote().Post(path, body, [action, p = std::string(path)](bool ok, const std::string& text) {
-        const ResponseData<T> r = CashServerHelper::ParseEnvelope<T>(ok, text, p);
+void PostRemote(const char* path, nlohmann::ordered_json body, ServerAction<T> action) {
+    ServerBackends::Remote().Post(path, body, [action, path](bool ok, const std::string& text) {
+        const ResponseData<T> r = CashServerHelper::ParseEnvelope<T>(CashServerHelper::URL() + path, ok, text);
         if (action) action(r);
     });
 }
@@ -76,6 +76,8 @@ void CashServerHelper::PostLoginUpdate(const LoginResult& result) {
     (void)UserData::SaveNow();  // a failure is logged and shown by the checkpoint, and written again at the next save
 }
 
+// The local forwards: each hands its arguments unchanged to the local
+// server's operation of the same name. Keep them together, one line each.
 void CashServerHelper::GetTokenCoinBuyCD(ServerAction<TokenCoinNums> action) {
     ShadowServerManager::GetTokenCoinBuyCD(std::move(action));
 }
@@ -112,6 +114,11 @@ void CashServerHelper::BindFacebook(const FBUserInfo& userInfo, ServerAction<std
 void CashServerHelper::CheckFacebook(const FBUserInfo& userInfo, ServerAction<OldRecord> action) {
     ShadowServerManager::CheckFacebook(userInfo, std::move(action));
 }
+void CashServerHelper::CashRuleList(ServerAction<CashOutRules> action) {
+    ShadowServerManager::CashRuleList(std::move(action));
+}
+
+// Local with the account's zone added.
 
 void CashServerHelper::SendVerifyCode(const std::string& phone, ServerAction<std::string> action) {
     ShadowServerManager::SendVerifyCode(phone, ZoneOfAccount(), std::move(action));
@@ -121,22 +128,19 @@ void CashServerHelper::CashApply(int32_t cash_config_id, const std::string& phon
                                  ServerAction<BalanceResult> action) {
     ShadowServerManager::CashApply(cash_config_id, phone, email, name, code, ZoneOfAccount(), std::move(action));
 }
-void CashServerHelper::CashRuleList(ServerAction<CashOutRules> action) {
-    ShadowServerManager::CashRuleList(std::move(action));
-}
 
 void CashServerHelper::SaveProgress(const std::string& progress, ServerAction<std::string> action) {
-    Post<std::string>(Path::SaveProgress, {{"progress", progress}}, std::move(action));
+    PostRemote<std::string>(Path::SaveProgress, {{"progress", progress}}, std::move(action));
 }
 void CashServerHelper::BindOneSignal(const std::string& user_id, ServerAction<std::string> action) {
-    Post<std::string>(Path::BindOneSignal, {{"push_id", user_id}}, std::move(action));
+    PostRemote<std::string>(Path::BindOneSignal, {{"push_id", user_id}}, std::move(action));
 }
 void CashServerHelper::ChooseFacebookOldRecord(const FBUserInfo& userInfo, const UserInfoRecord& record,
                                                ServerAction<OldRecord> action) {
     nlohmann::ordered_json body;
     body["business_id"] = userInfo.id.value_or("");
     body["user_id"] = record.user_id;
-    Post<OldRecord>(Path::ChooseOld, std::move(body), std::move(action));
+    PostRemote<OldRecord>(Path::ChooseOld, std::move(body), std::move(action));
 }
 void CashServerHelper::SendUserComment(int32_t rate, const std::string& content, int32_t src_type,
                                        ServerAction<std::string> action) {
@@ -144,26 +148,26 @@ void CashServerHelper::SendUserComment(int32_t rate, const std::string& content,
     body["rate"] = rate;
     body["content"] = content;
     body["src_type"] = src_type;
-    Post<std::string>(Path::ReviewAdd, std::move(body), std::move(action));
+    PostRemote<std::string>(Path::ReviewAdd, std::move(body), std::move(action));
 }
 void CashServerHelper::CashHistory(int32_t page_index, int32_t page_size, ServerAction<CashApplyHistorys> action) {
     nlohmann::ordered_json body;
     body["page_index"] = page_index;
     body["page_size"] = page_size;
-    Post<CashApplyHistorys>(Path::CashHistory, std::move(body), std::move(action));
+    PostRemote<CashApplyHistorys>(Path::CashHistory, std::move(body), std::move(action));
 }
 void CashServerHelper::CoverAccount(const std::string& business_id, const std::string& user_id,
                                     ServerAction<OldRecord> action) {
     nlohmann::ordered_json body;
     body["business_id"] = business_id;
     body["user_id"] = user_id;
-    Post<OldRecord>(Path::ChooseOld, std::move(body), std::move(action));
+    PostRemote<OldRecord>(Path::ChooseOld, std::move(body), std::move(action));
 }
 void CashServerHelper::BuyToken(int32_t chips, ServerAction<BuyTokenResult> action) {
-    Post<BuyTokenResult>(Path::BuyToken, {{"chips", chips}}, std::move(action));
+    PostRemote<BuyTokenResult>(Path::BuyToken, {{"chips", chips}}, std::move(action));
 }
 void CashServerHelper::BuyTools(int32_t chips, ServerAction<BuyToolsResult> action) {
-    Post<BuyToolsResult>(Path::BuyTools, {{"chips", chips}}, std::move(action));
+    PostRemote<BuyToolsResult>(Path::BuyTools, {{"chips", chips}}, std::move(action));
 }
 
 }  // namespace tumbla

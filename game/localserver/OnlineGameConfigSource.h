@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "game/localserver/JsonFields.h"
+#include "game/net/JsonFields.h"
 
 namespace tumbla::ShadowServer {
 

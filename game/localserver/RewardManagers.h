@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/localserver/ServerRecords.h"
+#include "game/net/ServerRecords.h"
 
 namespace tumbla::ShadowServer {
 

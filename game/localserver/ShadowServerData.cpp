@@ -10,6 +10,7 @@
 #include "game/localserver/BehaviourUtil.h"
 #include "game/state/SaveCheckpoint.h"
 #include "game/localserver/NetTimeUtil.h"
+#include "game/state/AttrStore.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -52,39 +53,16 @@ ShadowServer::ConfigData& Store() {
     return *S().config;
 }
 
-template <class T>
-T& Typed(Attr key, T def) {
-    AttrValue& v = ShadowServerData::GetAttr(key, def);
-    if (std::holds_alternative<std::monostate>(v)) {
-        v = std::move(def);
-    } else if (!std::holds_alternative<T>(v)) {
-        Log::W(kTag, "[ShadowServerData] attribute {0} holds a value of another kind; reset to its default",
-               AttrKey(key));
-        v = std::move(def);
-    }
-    return std::get<T>(v);
-}
-
-int32_t LoadInt(int32_t& cache, Attr key, int32_t def) {
-    Store();
-    if (cache == kIntMarker) cache = Typed<int32_t>(key, def);
-    return cache;
-}
-void StoreInt(int32_t& cache, Attr key, int32_t v) {
-    Store();
-    cache = v;
-    ShadowServerData::SetAttr(key, v);
-}
-int64_t LoadDate(int64_t& cache, Attr key, int64_t def) {
-    Store();
-    if (cache == kEmptyDate) cache = Typed<DateTicks>(key, DateTicks{def}).ticks;
-    return cache;
-}
-void StoreDate(int64_t& cache, Attr key, int64_t v) {
-    Store();
-    cache = v;
-    ShadowServerData::SetAttr(key, DateTicks{v});
-}
+// The local server's store as AttrStore sees it.
+struct ServerStore {
+    using Key = Attr;
+    static constexpr int32_t kNotLoaded = ShadowServerData::kNotLoaded;
+    static constexpr const char* kTag = "ShadowServer";
+    static constexpr const char* kLogPrefix = "[ShadowServerData] ";
+    static int32_t KeyOf(Attr key) { return AttrKey(key); }
+    static AttrDic& Dic() { return Store().attrDic; }
+};
+using Attrs = AttrStore<ServerStore>;
 
 IntArray NewFruit() {
     return std::make_shared<std::vector<int32_t>>(static_cast<size_t>(ShadowServerData::FruitKinds), 0);
@@ -119,20 +97,15 @@ ShadowServer::ConfigData& ShadowServerData::Config() {
 }
 
 void ShadowServerData::SetAttr(Attr key, AttrValue value) {
-    Store().attrDic[AttrKey(key)] = std::move(value);
+    Attrs::Set(key, std::move(value));
 }
 
 AttrValue& ShadowServerData::GetAttr(Attr key, AttrValue defaultValue) {
-    auto& dic = Store().attrDic;
-    auto it = dic.find(AttrKey(key));
-    if (it == dic.end()) it = dic.emplace(AttrKey(key), std::move(defaultValue)).first;
-    return it->second;
+    return Attrs::Get(key, std::move(defaultValue));
 }
 
 AttrValue ShadowServerData::TryGetAttr(Attr key, AttrValue defaultValue) {
-    const auto& dic = Store().attrDic;
-    auto it = dic.find(AttrKey(key));
-    return it == dic.end() ? defaultValue : it->second;
+    return Attrs::TryGet(key, std::move(defaultValue));
 }
 
 void ShadowServerData::SaveData() {
@@ -167,43 +140,43 @@ int32_t ShadowServerData::AmazonCardCap() {
 // --- Properties ---------------------------------------------------------------------
 
 int32_t ShadowServerData::Token() {
-    return LoadInt(S().cache.token, Attr::TOKEN, 0);
+    return Attrs::LoadInt(S().cache.token, Attr::TOKEN, 0);
 }
 void ShadowServerData::SetToken(int32_t v) {
-    StoreInt(S().cache.token, Attr::TOKEN, v);
+    Attrs::StoreInt(S().cache.token, Attr::TOKEN, v);
 }
 
 int32_t ShadowServerData::Coin() {
     Store();
     if (S().cache.coin == kIntMarker) {
-        int32_t& stored = Typed<int32_t>(Attr::COIN, 0);
+        int32_t& stored = Attrs::Typed<int32_t>(Attr::COIN, 0);
         stored = std::min(stored, CoinCap());
         S().cache.coin = stored;
     }
     return S().cache.coin;
 }
 void ShadowServerData::SetCoin(int32_t chips) {
-    StoreInt(S().cache.coin, Attr::COIN, std::min(chips, CoinCap()));
+    Attrs::StoreInt(S().cache.coin, Attr::COIN, std::min(chips, CoinCap()));
 }
 
 int32_t ShadowServerData::AmazonCard() {
     Store();
     if (S().cache.amazonCard == kIntMarker) {
-        int32_t& stored = Typed<int32_t>(Attr::AMAZON_CARD, 0);
+        int32_t& stored = Attrs::Typed<int32_t>(Attr::AMAZON_CARD, 0);
         stored = std::min(stored, AmazonCardCap());
         S().cache.amazonCard = stored;
     }
     return S().cache.amazonCard;
 }
 void ShadowServerData::SetAmazonCard(int32_t v) {
-    StoreInt(S().cache.amazonCard, Attr::AMAZON_CARD, std::min(v, AmazonCardCap()));
+    Attrs::StoreInt(S().cache.amazonCard, Attr::AMAZON_CARD, std::min(v, AmazonCardCap()));
 }
 
 IntArray ShadowServerData::Fruit() {
     Store();
     auto& c = S().cache.fruit;
     if (!c) {
-        IntArray& stored = Typed<IntArray>(Attr::FRUIT, NewFruit());
+        IntArray& stored = Attrs::Typed<IntArray>(Attr::FRUIT, NewFruit());
         if (!stored) stored = NewFruit();
         if (stored->size() < static_cast<size_t>(FruitKinds)) stored->resize(FruitKinds, 0);
         c = stored;
@@ -219,92 +192,92 @@ void ShadowServerData::SetFruit(IntArray v) {
 }
 
 int32_t ShadowServerData::Physical() {
-    return LoadInt(S().cache.physical, Attr::PHYSICAL, PhysicalMax);
+    return Attrs::LoadInt(S().cache.physical, Attr::PHYSICAL, PhysicalMax);
 }
 void ShadowServerData::SetPhysical(int32_t v) {
-    StoreInt(S().cache.physical, Attr::PHYSICAL, v);
+    Attrs::StoreInt(S().cache.physical, Attr::PHYSICAL, v);
 }
 
 int32_t ShadowServerData::CoinPhysical() {
-    return LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, PhysicalMax);
+    return Attrs::LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, PhysicalMax);
 }
 void ShadowServerData::SetCoinPhysical(int32_t v) {
-    StoreInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, std::clamp(v, 0, PhysicalMax));
+    Attrs::StoreInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, std::clamp(v, 0, PhysicalMax));
 }
 
 DateTime ShadowServerData::PhysicalTime() {
     Store();
     if (S().cache.physicalTime == kEmptyDate) {
-        S().cache.physicalTime = Typed<DateTicks>(Attr::PHYSICAL_TIME, DateTicks{ShadowServer::NetTimeUtil::Now().Ticks()}).ticks;
+        S().cache.physicalTime = Attrs::Typed<DateTicks>(Attr::PHYSICAL_TIME, DateTicks{ShadowServer::NetTimeUtil::Now().Ticks()}).ticks;
     }
     return DateTime(S().cache.physicalTime);
 }
 void ShadowServerData::SetPhysicalTime(DateTime v) {
-    StoreDate(S().cache.physicalTime, Attr::PHYSICAL_TIME, v.Ticks());
+    Attrs::StoreDate(S().cache.physicalTime, Attr::PHYSICAL_TIME, v.Ticks());
 }
 
 int32_t ShadowServerData::GetTokenByVideoCount() {
-    return LoadInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, 30);
+    return Attrs::LoadInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, 30);
 }
 void ShadowServerData::SetGetTokenByVideoCount(int32_t v) {
-    StoreInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, v);
+    Attrs::StoreInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, v);
 }
 int32_t ShadowServerData::GetTokenNoVideoCount() {
-    return LoadInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, 10);
+    return Attrs::LoadInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, 10);
 }
 void ShadowServerData::SetGetTokenNoVideoCount(int32_t v) {
-    StoreInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, v);
+    Attrs::StoreInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, v);
 }
 
 int32_t ShadowServerData::LoginDay() {
-    return LoadInt(S().cache.loginDay, Attr::LoginDays, 0);
+    return Attrs::LoadInt(S().cache.loginDay, Attr::LoginDays, 0);
 }
 void ShadowServerData::SetLoginDay(int32_t v) {
-    StoreInt(S().cache.loginDay, Attr::LoginDays, v);
+    Attrs::StoreInt(S().cache.loginDay, Attr::LoginDays, v);
 }
 
 DateTime ShadowServerData::LatestTime() {
-    return DateTime(LoadDate(S().cache.latestTime, Attr::LatestTime, kEmptyDate));
+    return DateTime(Attrs::LoadDate(S().cache.latestTime, Attr::LatestTime, kEmptyDate));
 }
 void ShadowServerData::SetLatestTime(DateTime v) {
-    StoreDate(S().cache.latestTime, Attr::LatestTime, v.Ticks());
+    Attrs::StoreDate(S().cache.latestTime, Attr::LatestTime, v.Ticks());
 }
 
 int32_t ShadowServerData::RouletteTime() {
-    return LoadInt(S().cache.rouletteTime, Attr::SlotTime, 0);
+    return Attrs::LoadInt(S().cache.rouletteTime, Attr::SlotTime, 0);
 }
 void ShadowServerData::SetRouletteTime(int32_t v) {
-    StoreInt(S().cache.rouletteTime, Attr::SlotTime, v);
+    Attrs::StoreInt(S().cache.rouletteTime, Attr::SlotTime, v);
 }
 int32_t ShadowServerData::LoginTime() {
-    return LoadInt(S().cache.loginTime, Attr::LoginTime, 0);
+    return Attrs::LoadInt(S().cache.loginTime, Attr::LoginTime, 0);
 }
 void ShadowServerData::SetLoginTime(int32_t v) {
-    StoreInt(S().cache.loginTime, Attr::LoginTime, v);
+    Attrs::StoreInt(S().cache.loginTime, Attr::LoginTime, v);
 }
 int32_t ShadowServerData::AmazonCardInScene() {
-    return LoadInt(S().cache.amazonCardInScene, Attr::AmazonCardInScene, 0);
+    return Attrs::LoadInt(S().cache.amazonCardInScene, Attr::AmazonCardInScene, 0);
 }
 void ShadowServerData::SetAmazonCardInScene(int32_t v) {
-    StoreInt(S().cache.amazonCardInScene, Attr::AmazonCardInScene, std::max(v, 0));
+    Attrs::StoreInt(S().cache.amazonCardInScene, Attr::AmazonCardInScene, std::max(v, 0));
 }
 int32_t ShadowServerData::SlotsTime() {
-    return LoadInt(S().cache.slotsTime, Attr::CrazyTime, 0);
+    return Attrs::LoadInt(S().cache.slotsTime, Attr::CrazyTime, 0);
 }
 void ShadowServerData::SetSlotsTime(int32_t v) {
-    StoreInt(S().cache.slotsTime, Attr::CrazyTime, v);
+    Attrs::StoreInt(S().cache.slotsTime, Attr::CrazyTime, v);
 }
 int32_t ShadowServerData::EnterNightTime() {
-    return LoadInt(S().cache.enterNightTime, Attr::EnterCrazyTime, 0);
+    return Attrs::LoadInt(S().cache.enterNightTime, Attr::EnterCrazyTime, 0);
 }
 void ShadowServerData::SetEnterNightTime(int32_t v) {
-    StoreInt(S().cache.enterNightTime, Attr::EnterCrazyTime, v);
+    Attrs::StoreInt(S().cache.enterNightTime, Attr::EnterCrazyTime, v);
 }
 int32_t ShadowServerData::RouletteRecordTime() {
-    return LoadInt(S().cache.rouletteRecordTime, Attr::RouletteRecordTime, -1);
+    return Attrs::LoadInt(S().cache.rouletteRecordTime, Attr::RouletteRecordTime, -1);
 }
 void ShadowServerData::SetRouletteRecordTime(int32_t v) {
-    StoreInt(S().cache.rouletteRecordTime, Attr::RouletteRecordTime, v);
+    Attrs::StoreInt(S().cache.rouletteRecordTime, Attr::RouletteRecordTime, v);
 }
 
 Balance ShadowServerData::balance() {

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "engine/base/DateTime.h"
-#include "game/localserver/ServerRecords.h"
+#include "game/net/ServerRecords.h"
 #include "game/localserver/ShadowServerAttr.h"
 #include "game/state/AttrValue.h"
 #include "game/state/ConfigSystem.h"

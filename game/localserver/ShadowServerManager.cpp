@@ -13,7 +13,7 @@
 #include "game/localserver/RandomHelper.h"
 #include "game/localserver/RealtimeClock.h"
 #include "game/localserver/RewardManagers.h"
-#include "game/localserver/ServerBackends.h"
+#include "game/net/ServerBackends.h"
 #include "game/localserver/ServerMirror.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ServerUtils.h"

@@ -18,8 +18,8 @@
 #include <functional>
 #include <string>
 
-#include "game/localserver/ResponseData.h"
-#include "game/localserver/ServerRecords.h"
+#include "game/net/ResponseData.h"
+#include "game/net/ServerRecords.h"
 #include "game/state/Account.h"
 
 namespace tumbla {

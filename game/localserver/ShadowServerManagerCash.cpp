@@ -4,8 +4,8 @@
 
 #include "engine/settings/Settings.h"
 #include "game/foundation/Log.h"
-#include "game/localserver/CashServerErrorCode.h"
-#include "game/localserver/ServerBackends.h"
+#include "game/net/CashServerErrorCode.h"
+#include "game/net/ServerBackends.h"
 #include "game/localserver/ServerUtils.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"

@@ -21,7 +21,7 @@
 #include <span>
 #include <string>
 
-#include "game/localserver/ServerRecords.h"
+#include "game/net/ServerRecords.h"
 
 namespace tumbla::ShadowServer {
 

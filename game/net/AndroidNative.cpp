@@ -5,6 +5,7 @@
 #include "engine/base/EngineLog.h"
 #include "game/state/Account.h"
 #include "services/device/OsDevice.h"
+#include "services/sdk/DeviceInfoService.h"
 
 namespace tumbla {
 
@@ -21,7 +22,7 @@ std::string AndroidNative::GetIMEI() {
 }
 
 std::string AndroidNative::GetAndroidId() {
-    return OsDevice::DeviceId();
+    return DeviceInfoService::AndroidId();
 }
 
 std::string AndroidNative::GetUUID() {

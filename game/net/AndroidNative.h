@@ -18,7 +18,7 @@ public:
     static std::string GetMacAddress();
     // Always "" (a desktop has no IMEI).
     static std::string GetIMEI();
-    // The platform's device id (16 hex digits), "" when unreadable.
+    // The device's one id (DeviceInfoService::AndroidId): 16 hex digits.
     static std::string GetAndroidId();
     // A random UUID, new on each call.
     static std::string GetUUID();

@@ -10,7 +10,7 @@ namespace {
 // envelope with an integer code.
 int32_t WorkCode(bool isSuccess, const std::string& text) {
     if (!isSuccess) return -1;
-    return backend::CashServerHelper::EnvelopeCode(text).value_or(-1);
+    return CashServerHelper::EnvelopeCode(text).value_or(-1);
 }
 
 }  // namespace
@@ -34,11 +34,11 @@ void MakerBackendClient::CashHistory(BackendCompletion done) {
 }
 
 void RemoteBackendClient::Post(const std::string& path, const nlohmann::ordered_json& body, BackendCompletion done) {
-    const std::string url = backend::CashServerHelper::URL() + path;
-    backend::CashServerHelper::Post(
+    const std::string url = CashServerHelper::URL() + path;
+    CashServerHelper::Post(
         url, body,
         [url, done = std::move(done)](bool isSuccess, int64_t respCode, int32_t costTime, const std::string& text) {
-            backend::CashServerHelper::SampleLatency(url, respCode, costTime, WorkCode(isSuccess, text));
+            CashServerHelper::SampleLatency(url, respCode, costTime, WorkCode(isSuccess, text));
             if (done) done(isSuccess, text);
         });
 }

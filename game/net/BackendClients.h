@@ -1,13 +1,13 @@
 #pragma once
 // Plugs the HTTP clients into the local server's backend seams
-// (game/localserver/ServerBackends.h):
+// (game/net/ServerBackends.h):
 // - MakerBackendClient: the cash-out family through TarnAnalytics;
 // - RemoteBackendClient: the signed, encrypted posts through
-//   backend::CashServerHelper, with its latency sample.
+//   CashServerHelper, with its latency sample.
 // Start-up calls InstallBackendClients() once, after the settings are read
 // and before the first server request.
 
-#include "game/localserver/ServerBackends.h"
+#include "game/net/ServerBackends.h"
 
 namespace tumbla {
 

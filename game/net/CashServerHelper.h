@@ -1,26 +1,34 @@
 #pragma once
-// The remote game backend's protocol: a request object is written as JSON,
-// encrypted (AESUtil), signed, and posted as the form
+// The game's one door to "the server", in two halves.
+//
+// The routing facade (defined in game/localserver/CashServerHelper.cpp):
+// every operation takes a completion that receives a ResponseData envelope.
+// Most are answered on the device by the local server (ShadowServerManager)
+// before the call returns; the cash-out family is answered by the maker
+// backend through the local server in a later frame; the remote ones are
+// posted to the game backend (ServerBackends::Remote) and answered in a
+// later frame, their answer text read by ParseEnvelope below. Login also
+// runs the post-login update of the player state for every answer with
+// code 0, before the caller's completion sees the same answer: server time,
+// day change, daily-grant clock, account ids, balances, offline values,
+// energy, reward queues, and an unthrottled save of the player file.
+//
+// The HTTP half (defined in game/net/CashServerHelperHttp.cpp): the remote
+// game backend's protocol. A request object is written as JSON, encrypted
+// (AESUtil), signed, and posted as the form
 //   data=<Base64>&signature=<md5>&timestamp=<unix seconds>
 // with the header "Authorization: <account's authorization, or empty>".
 // The signature is the lower-case MD5 of data + the signing constant
 // (setting "crypto.signKey") + the account's user id in decimal + the
 // timestamp. The answer is the envelope {"code","message","data"}.
-//
-// This is the HTTP side of the game's server facade. The routing facade
-// (game/localserver/CashServerHelper.h) owns the operations and decides
-// which are answered on the device; its remote ones (SaveProgress,
-// BindOneSignal, ChooseFacebookOldRecord, CoverAccount, SendUserComment,
-// CashHistory, BuyToken, BuyTools) reach the wire through
-// RemoteBackendClient (BackendClients.h), which calls Post here. The class
-// lives in its own namespace so the two halves keep the one name without
-// clashing.
+// RemoteBackendClient (BackendClients.h) calls Post here for the facade's
+// remote operations.
 //
 // Log lines name the URL, the plain request JSON, the signature and the
 // user id; the authorization token, the key, the vector and the signing
 // constant never reach the log.
 //
-// Main thread only. Completions arrive from WebRequestHost::Poll(), one
+// Main thread only. HTTP completions arrive from WebRequestHost::Poll(), one
 // frame after the transfer ended.
 
 #include <cstdint>
@@ -34,12 +42,72 @@
 #include "engine/settings/Settings.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/TypeExtension.h"
-#include "game/localserver/ResponseData.h"
+#include "game/net/ResponseData.h"
+#include "game/net/ServerRecords.h"
+#include "game/state/Account.h"
 
-namespace tumbla::backend {
+namespace tumbla {
 
 class CashServerHelper {
 public:
+    // ---- The routing facade --------------------------------------------
+    static constexpr bool IsLocal = true;
+
+    // Remote paths under the game backend's base URL.
+    struct Path {
+        static constexpr const char* SaveProgress = "/v1/user/progress/save";
+        static constexpr const char* BindOneSignal = "/v1/user/push/bind";
+        static constexpr const char* ChooseOld = "/v1/user/facebook/chooseold";
+        static constexpr const char* ReviewAdd = "/v1/review/add";
+        static constexpr const char* CashHistory = "/v1/cash/history";
+        static constexpr const char* BuyToken = "/v1/pusher/tokencoin/chip";
+        static constexpr const char* BuyTools = "/v1/pusher/chip/consume";
+    };
+
+    // Local: call(true) at once.
+    static void TryGetS3(std::function<void(bool)> call);
+    static void Login(ServerAction<LoginResult> action);
+
+    // Local, forwarded unchanged to ShadowServerManager's operation of the
+    // same name and signature (one forwarding block in the .cpp).
+    static void GetTokenCoinBuyCD(ServerAction<TokenCoinNums> action);
+    static void GetTokenCoinBuyVideo(int32_t type, ServerAction<VideoTokenResult> action);
+    static void GetTokenCoinBuyShake(ServerAction<TokenCoinNums> action);
+    static void ConsumeTokenCoin(const TokenCoinNums& tokenCoinNums, ServerAction<TokenCoinNums> action);
+    static void ConsumeChipCoin(const ChipCoinNums& chipCoinNums, ServerAction<ChipCoinNums> action);
+    static void GetSlotsResult(ServerAction<SlotsResult> action);
+    static void GetRouletteResult(ServerAction<RouletteResult> action);
+    static void SendPusherReward(const PusherReward& pusherReward, ServerAction<BalanceResult> action);
+    static void GetTokenChipQueue(int32_t type, ServerAction<TokenChipQueueResult> action);
+    static void RecordIP(const std::string& url, const std::string& info, ServerAction<std::string> action);
+    static void BindFacebook(const FBUserInfo& userInfo, ServerAction<std::string> action);
+    static void CheckFacebook(const FBUserInfo& userInfo, ServerAction<OldRecord> action);
+    static void CashRuleList(ServerAction<CashOutRules> action);
+
+    // Through the local server to the maker backend; the zone is the account's
+    // decimal withDrawInfo.zoneIndex. `wx_open_id` is not sent.
+    static void SendVerifyCode(const std::string& phone, ServerAction<std::string> action);
+    static void CashApply(int32_t cash_config_id, const std::string& phone, const std::string& email,
+                          const std::string& name, const std::string& code, const std::string& wx_open_id,
+                          ServerAction<BalanceResult> action);
+
+    // Remote.
+    static void SaveProgress(const std::string& progress, ServerAction<std::string> action);
+    static void BindOneSignal(const std::string& user_id, ServerAction<std::string> action);
+    static void ChooseFacebookOldRecord(const FBUserInfo& userInfo, const UserInfoRecord& record,
+                                        ServerAction<OldRecord> action);
+    static void SendUserComment(int32_t rate, const std::string& content, int32_t src_type,
+                                ServerAction<std::string> action);
+    static void CashHistory(int32_t page_index, int32_t page_size, ServerAction<CashApplyHistorys> action);
+    static void CoverAccount(const std::string& business_id, const std::string& user_id,
+                             ServerAction<OldRecord> action);
+    static void BuyToken(int32_t chips, ServerAction<BuyTokenResult> action);
+    static void BuyTools(int32_t chips, ServerAction<BuyToolsResult> action);
+
+    // The player-state side of a successful login (steps described above).
+    static void PostLoginUpdate(const LoginResult& result);
+
+    // ---- The HTTP half ---------------------------------------------------
     // (isSuccess, HTTP status, milliseconds from the request to the frame
     // after it ended, the answer body or the transport error text).
     using RawCompletion =
@@ -154,4 +222,4 @@ ResponseData<T> CashServerHelper::ParseEnvelope(const std::string& url, bool isS
     return r;
 }
 
-}  // namespace tumbla::backend
+}  // namespace tumbla

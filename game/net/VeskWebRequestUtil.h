@@ -17,7 +17,7 @@
 
 #include "engine/base/Image.h"
 #include "engine/settings/Settings.h"
-#include "game/localserver/JsonFields.h"
+#include "game/net/JsonFields.h"
 
 namespace tumbla {
 

@@ -32,7 +32,7 @@ public:
     std::string MacAddress() override;
     std::string Imei() override;
     std::string AndroidId() override;
-    // The machine's product name, else "Linux <machine>".
+    // The machine's product name, else the machine type.
     std::string Model() override;
     std::string AttributionId() override;
     // False when there is no way back to the main thread.

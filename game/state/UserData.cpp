@@ -18,30 +18,12 @@ State& S() {
     return state;
 }
 
-template <class T>
-T& Typed(Attr key, T def) {
-    AttrValue& v = UserData::GetAttr(key, def);
-    if (std::holds_alternative<std::monostate>(v)) {
-        v = std::move(def);  // "nothing" stands for the default
-    } else if (!std::holds_alternative<T>(v)) {
-        Log::W("UserData", "attribute {0} holds a value of another kind; reset to its default", AttrKey(key));
-        v = std::move(def);
-    }
-    return std::get<T>(v);
-}
-
-template int32_t& Typed<int32_t>(Attr, int32_t);
-template float& Typed<float>(Attr, float);
-template DateTicks& Typed<DateTicks>(Attr, DateTicks);
-template IntArray& Typed<IntArray>(Attr, IntArray);
-template IntQueue& Typed<IntQueue>(Attr, IntQueue);
-
 // A record property: shared with the store, created when the key holds none.
 template <class R>
 std::shared_ptr<R>& Record(std::shared_ptr<R>& cache, Attr key,
                            const std::function<std::shared_ptr<R>()>& make, bool* loaded = nullptr) {
     if (!cache) {
-        auto& stored = Typed<std::shared_ptr<R>>(key, nullptr);
+        auto& stored = Attrs::Typed<std::shared_ptr<R>>(key, nullptr);
         if (!stored) stored = make();
         cache = stored;
         if (loaded) *loaded = true;
@@ -88,20 +70,15 @@ void UserData::SetConfig(std::unique_ptr<ConfigData> config) {
 }
 
 void UserData::SetAttr(Attr key, AttrValue value) {
-    S().config->attrDic[AttrKey(key)] = std::move(value);
+    Attrs::Set(key, std::move(value));
 }
 
 AttrValue& UserData::GetAttr(Attr key, AttrValue defaultValue) {
-    auto& dic = S().config->attrDic;
-    auto it = dic.find(AttrKey(key));
-    if (it == dic.end()) it = dic.emplace(AttrKey(key), std::move(defaultValue)).first;
-    return it->second;
+    return Attrs::Get(key, std::move(defaultValue));
 }
 
 AttrValue UserData::TryGetAttr(Attr key, AttrValue defaultValue) {
-    const auto& dic = S().config->attrDic;
-    auto it = dic.find(AttrKey(key));
-    return it == dic.end() ? defaultValue : it->second;
+    return Attrs::TryGet(key, std::move(defaultValue));
 }
 
 void UserData::SaveData() {
@@ -140,88 +117,88 @@ void UserData::ResetForTests() {
 // --- Plain properties -------------------------------------------------------------
 
 int32_t UserData::PhysicalCountTime() {
-    return LoadInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, 300);
+    return Attrs::LoadInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, 300);
 }
 void UserData::SetPhysicalCountTime(int32_t v) {
-    StoreInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, v);
+    Attrs::StoreInt(S().cache.physicalCountTime, Attr::PHYSICAL_COUNT_TIME, v);
 }
 int32_t UserData::CoinPhysical() {
-    return LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, 0);
+    return Attrs::LoadInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, 0);
 }
 
 int32_t UserData::SlotsNum() {
-    return LoadInt(S().cache.slotsNum, Attr::SLOTSNUM, 0);
+    return Attrs::LoadInt(S().cache.slotsNum, Attr::SLOTSNUM, 0);
 }
 void UserData::SetSlotsNum(int32_t v) {
-    StoreInt(S().cache.slotsNum, Attr::SLOTSNUM, v);
+    Attrs::StoreInt(S().cache.slotsNum, Attr::SLOTSNUM, v);
 }
 int32_t UserData::RouletteNum() {
-    return LoadInt(S().cache.rouletteNum, Attr::ROULETTENUM, 0);
+    return Attrs::LoadInt(S().cache.rouletteNum, Attr::ROULETTENUM, 0);
 }
 void UserData::SetRouletteNum(int32_t v) {
-    StoreInt(S().cache.rouletteNum, Attr::ROULETTENUM, v);
+    Attrs::StoreInt(S().cache.rouletteNum, Attr::ROULETTENUM, v);
 }
 
 int64_t UserData::WallFreeCheckTime() {
-    return LoadDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, kEmptyDate);
+    return Attrs::LoadDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, kEmptyDate);
 }
 void UserData::SetWallFreeCheckTime(int64_t t) {
-    StoreDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, t);
+    Attrs::StoreDate(S().cache.wallFreeTime, Attr::WALL_FREE_TIME, t);
 }
 int64_t UserData::GetTokenByVideoTime() {
-    return LoadDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, kEmptyDate);
+    return Attrs::LoadDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, kEmptyDate);
 }
 void UserData::SetGetTokenByVideoTime(int64_t t) {
-    StoreDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, t);
+    Attrs::StoreDate(S().cache.getTokenByVideoTime, Attr::GET_TOKEN_BY_VIDEO_TIME, t);
 }
 int64_t UserData::GetTokenNoVideoTime() {
-    return LoadDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, kEmptyDate);
+    return Attrs::LoadDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, kEmptyDate);
 }
 void UserData::SetGetTokenNoVideoTime(int64_t t) {
-    StoreDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, t);
+    Attrs::StoreDate(S().cache.getTokenNoVideoTime, Attr::GET_TOKEN_NO_VIDEO_TIME, t);
 }
 
 int32_t UserData::VibrateFlag() {
-    return LoadInt(S().cache.vibrate, Attr::VIBRATE, 0);
+    return Attrs::LoadInt(S().cache.vibrate, Attr::VIBRATE, 0);
 }
 void UserData::SetVibrateFlag(int32_t v) {
-    StoreInt(S().cache.vibrate, Attr::VIBRATE, v);
+    Attrs::StoreInt(S().cache.vibrate, Attr::VIBRATE, v);
 }
 int32_t UserData::CurGuideID() {
-    return LoadInt(S().cache.curGuideID, Attr::CURGUIDEID, 0);
+    return Attrs::LoadInt(S().cache.curGuideID, Attr::CURGUIDEID, 0);
 }
 void UserData::SetCurGuideID(int32_t v) {
-    StoreInt(S().cache.curGuideID, Attr::CURGUIDEID, v);
+    Attrs::StoreInt(S().cache.curGuideID, Attr::CURGUIDEID, v);
 }
 int32_t UserData::BuyPhysical() {
-    return LoadInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, 0);
+    return Attrs::LoadInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, 0);
 }
 void UserData::SetBuyPhysical(int32_t v) {
-    StoreInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, v);
+    Attrs::StoreInt(S().cache.buyPhysical, Attr::BUYPHYSICAL, v);
 }
 int32_t UserData::TokenID() {
-    return LoadInt(S().cache.tokenID, Attr::TOKENID, 0);
+    return Attrs::LoadInt(S().cache.tokenID, Attr::TOKENID, 0);
 }
 void UserData::SetTokenID(int32_t v) {
-    StoreInt(S().cache.tokenID, Attr::TOKENID, v);
+    Attrs::StoreInt(S().cache.tokenID, Attr::TOKENID, v);
 }
 int32_t UserData::TokenBuy() {
-    return LoadInt(S().cache.tokenBuy, Attr::TOKENBUY, 0);
+    return Attrs::LoadInt(S().cache.tokenBuy, Attr::TOKENBUY, 0);
 }
 void UserData::SetTokenBuy(int32_t v) {
-    StoreInt(S().cache.tokenBuy, Attr::TOKENBUY, v);
+    Attrs::StoreInt(S().cache.tokenBuy, Attr::TOKENBUY, v);
 }
 int32_t UserData::TriggerId() {
-    return LoadInt(S().cache.triggerId, Attr::TriggerId, 0);
+    return Attrs::LoadInt(S().cache.triggerId, Attr::TriggerId, 0);
 }
 void UserData::SetTriggerId(int32_t v) {
-    StoreInt(S().cache.triggerId, Attr::TriggerId, v);
+    Attrs::StoreInt(S().cache.triggerId, Attr::TriggerId, v);
 }
 int32_t UserData::TriggerDetailId() {
-    return LoadInt(S().cache.triggerDetailId, Attr::TriggerDetailId, 0);
+    return Attrs::LoadInt(S().cache.triggerDetailId, Attr::TriggerDetailId, 0);
 }
 void UserData::SetTriggerDetailId(int32_t v) {
-    StoreInt(S().cache.triggerDetailId, Attr::TriggerDetailId, v);
+    Attrs::StoreInt(S().cache.triggerDetailId, Attr::TriggerDetailId, v);
 }
 
 // --- Records ------------------------------------------------------------------------

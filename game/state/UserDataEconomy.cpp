@@ -53,11 +53,11 @@ int32_t NextFromQueue(IntQueue queue, int32_t requestType) {
 // --- Balances -----------------------------------------------------------------------
 
 int32_t UserData::Token() {
-    return LoadInt(S().cache.token, Attr::TOKEN, 0);
+    return Attrs::LoadInt(S().cache.token, Attr::TOKEN, 0);
 }
 
 void UserData::SetToken(int32_t value) {
-    StoreInt(S().cache.token, Attr::TOKEN, value);
+    Attrs::StoreInt(S().cache.token, Attr::TOKEN, value);
     S().mirror->SetToken(value);
 }
 
@@ -68,7 +68,7 @@ void UserData::AddToken(float coin) {
 
 float UserData::Coin() {
     if (S().cache.coin == kFloatMarker) {
-        float& stored = Typed<float>(Attr::COIN, 0.0f);
+        float& stored = Attrs::Typed<float>(Attr::COIN, 0.0f);
         stored = std::min(stored, CoinCap());
         S().cache.coin = stored;
     }
@@ -90,7 +90,7 @@ void UserData::AddCoin(float coin) {
 
 int32_t UserData::AmazonCard() {
     if (S().cache.amazonCard == kIntMarker) {
-        int32_t& stored = Typed<int32_t>(Attr::AMAZON_CARD, 0);
+        int32_t& stored = Attrs::Typed<int32_t>(Attr::AMAZON_CARD, 0);
         stored = std::min(stored, CardCap());
         S().cache.amazonCard = stored;
     }
@@ -99,7 +99,7 @@ int32_t UserData::AmazonCard() {
 
 void UserData::SetAmazonCard(int32_t value) {
     const int32_t v = std::min(value, CardCap());
-    StoreInt(S().cache.amazonCard, Attr::AMAZON_CARD, v);
+    Attrs::StoreInt(S().cache.amazonCard, Attr::AMAZON_CARD, v);
     S().mirror->SetAmazonCard(v);
 }
 
@@ -111,7 +111,7 @@ void UserData::AddAmazonCard(int32_t card) {
 IntArray UserData::Fruit() {
     auto& c = S().cache.fruit;
     if (!c) {
-        IntArray& stored = Typed<IntArray>(Attr::FRUIT, NewArray(FruitKinds));
+        IntArray& stored = Attrs::Typed<IntArray>(Attr::FRUIT, NewArray(FruitKinds));
         if (!stored) stored = NewArray(FruitKinds);
         if (stored->size() < static_cast<size_t>(FruitKinds)) stored->resize(FruitKinds, 0);
         c = stored;
@@ -161,7 +161,7 @@ void UserData::FruitResetAll(const std::vector<FruitNum>& nums) {
 IntArray UserData::Physical() {
     auto& c = S().cache.physical;
     if (!c) {
-        IntArray& stored = Typed<IntArray>(Attr::PHYSICAL, NewArray(PhysicalSlots));
+        IntArray& stored = Attrs::Typed<IntArray>(Attr::PHYSICAL, NewArray(PhysicalSlots));
         if (!stored) stored = NewArray(PhysicalSlots);
         if (stored->size() < static_cast<size_t>(PhysicalSlots)) stored->resize(PhysicalSlots, 0);
         c = stored;
@@ -177,11 +177,11 @@ int32_t UserData::PhysicalCount() {
 int64_t UserData::PhysicalTime() {
     auto& c = S().cache.physicalTime;
     if (c == kEmptyDate)
-        c = Typed<DateTicks>(Attr::PHYSICAL_TIME, DateTicks{GameClock::ServerNowTicks()}).ticks;
+        c = Attrs::Typed<DateTicks>(Attr::PHYSICAL_TIME, DateTicks{GameClock::ServerNowTicks()}).ticks;
     return c;
 }
 void UserData::SetPhysicalTime(int64_t t) {
-    StoreDate(S().cache.physicalTime, Attr::PHYSICAL_TIME, t);
+    Attrs::StoreDate(S().cache.physicalTime, Attr::PHYSICAL_TIME, t);
 }
 
 int32_t UserData::PhysicalConsume() {
@@ -243,7 +243,7 @@ void UserData::PhysicalResetAll(const std::vector<TokenCoinNum>& nums) {
 void UserData::CoinPhysicalResetAll(const std::vector<ChipCoinNum>& nums) {
     int32_t sum = 0;
     for (const auto& n : nums) sum += n.num;
-    StoreInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, sum);
+    Attrs::StoreInt(S().cache.coinPhysical, Attr::PHYSICAL_COIN, sum);
     EventCenter::PostDispatchEvent(EventID::UPDATE_PHYSICAL);
 }
 
@@ -252,7 +252,7 @@ void UserData::CoinPhysicalResetAll(const std::vector<ChipCoinNum>& nums) {
 IntQueue UserData::TokenMulQueue() {
     auto& c = S().cache.tokenMulQueue;
     if (!c) {
-        IntQueue& stored = Typed<IntQueue>(Attr::TOKEN_MUL_QUEUE, std::make_shared<std::deque<int32_t>>());
+        IntQueue& stored = Attrs::Typed<IntQueue>(Attr::TOKEN_MUL_QUEUE, std::make_shared<std::deque<int32_t>>());
         if (!stored) stored = std::make_shared<std::deque<int32_t>>();
         c = stored;
     }
@@ -262,7 +262,7 @@ IntQueue UserData::TokenMulQueue() {
 IntQueue UserData::CoinMulQueue() {
     auto& c = S().cache.coinMulQueue;
     if (!c) {
-        IntQueue& stored = Typed<IntQueue>(Attr::COIN_MUL_QUEUE, std::make_shared<std::deque<int32_t>>());
+        IntQueue& stored = Attrs::Typed<IntQueue>(Attr::COIN_MUL_QUEUE, std::make_shared<std::deque<int32_t>>());
         if (!stored) stored = std::make_shared<std::deque<int32_t>>();
         c = stored;
     }
@@ -289,7 +289,7 @@ void UserData::AddRouletteNum(int32_t num) {
 }
 
 int32_t UserData::SavedCoinNum() {
-    return std::clamp(LoadInt(S().cache.savedCoinNum, Attr::SAVEDCOINNUM, 0), 0, SavedCoinMax);
+    return std::clamp(Attrs::LoadInt(S().cache.savedCoinNum, Attr::SAVEDCOINNUM, 0), 0, SavedCoinMax);
 }
 
 void UserData::SetSavedCoinNum(int32_t v) {
@@ -307,38 +307,38 @@ void UserData::AddSavedCoinNum(int32_t num) {
 }
 
 int32_t UserData::WallFreeCount() {
-    return LoadInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, 0);
+    return Attrs::LoadInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, 0);
 }
 void UserData::SetWallFreeCount(int32_t v) {
-    StoreInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, v);
+    Attrs::StoreInt(S().cache.wallFreeCount, Attr::WALL_FREE_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::WALL_FREE_COUNT);
 }
 int32_t UserData::ShakeFreeCount() {
-    return LoadInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, 0);
+    return Attrs::LoadInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, 0);
 }
 void UserData::SetShakeFreeCount(int32_t v) {
-    StoreInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, v);
+    Attrs::StoreInt(S().cache.shakeFreeCount, Attr::SHAKE_FREE_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::SHAKE_FREE_COUNT);
 }
 int32_t UserData::NoBaffleFreeCount() {
-    return LoadInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, 0);
+    return Attrs::LoadInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, 0);
 }
 void UserData::SetNoBaffleFreeCount(int32_t v) {
-    StoreInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, v);
+    Attrs::StoreInt(S().cache.noBaffleFreeCount, Attr::NOBAFFLE_FREE_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::NOBAFFLE_FREE_COUNT);
 }
 int32_t UserData::GetTokenByVideoCount() {
-    return LoadInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, 30);
+    return Attrs::LoadInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, 30);
 }
 void UserData::SetGetTokenByVideoCount(int32_t v) {
-    StoreInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, v);
+    Attrs::StoreInt(S().cache.getTokenByVideoCount, Attr::GET_TOKEN_BY_VIDEO_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::GET_TOKEN_BY_VIDEO_COUNT);
 }
 int32_t UserData::GetTokenNoVideoCount() {
-    return LoadInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, 0);
+    return Attrs::LoadInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, 0);
 }
 void UserData::SetGetTokenNoVideoCount(int32_t v) {
-    StoreInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, v);
+    Attrs::StoreInt(S().cache.getTokenNoVideoCount, Attr::GET_TOKEN_NO_VIDEO_COUNT, v);
     EventCenter::PostDispatchEvent(EventID::GET_TOKEN_NO_VIDEO_COUNT);
 }
 

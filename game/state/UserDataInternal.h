@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <memory>
 
+#include "game/state/AttrStore.h"
 #include "game/state/UserData.h"
 
 namespace tumbla::userdata_detail {
@@ -44,32 +45,15 @@ struct State {
 
 State& S();
 
-// The stored value of type T under `key`; `def` is stored when the key is
-// absent or holds another type (the latter is bad data and is logged).
-template <class T>
-T& Typed(Attr key, T def);
-
-extern template int32_t& Typed<int32_t>(Attr, int32_t);
-extern template float& Typed<float>(Attr, float);
-extern template DateTicks& Typed<DateTicks>(Attr, DateTicks);
-extern template IntArray& Typed<IntArray>(Attr, IntArray);
-extern template IntQueue& Typed<IntQueue>(Attr, IntQueue);
-
-inline int32_t LoadInt(int32_t& cache, Attr key, int32_t def) {
-    if (cache == kIntMarker) cache = Typed<int32_t>(key, def);
-    return cache;
-}
-inline void StoreInt(int32_t& cache, Attr key, int32_t v) {
-    cache = v;
-    UserData::SetAttr(key, v);
-}
-inline int64_t LoadDate(int64_t& cache, Attr key, int64_t def) {
-    if (cache == kEmptyDate) cache = Typed<DateTicks>(key, DateTicks{def}).ticks;
-    return cache;
-}
-inline void StoreDate(int64_t& cache, Attr key, int64_t v) {
-    cache = v;
-    UserData::SetAttr(key, DateTicks{v});
-}
+// The player's store as AttrStore sees it.
+struct UserDataStore {
+    using Key = Attr;
+    static constexpr int32_t kNotLoaded = UserData::kNotLoaded;
+    static constexpr const char* kTag = "UserData";
+    static constexpr const char* kLogPrefix = "";
+    static int32_t KeyOf(Attr key) { return AttrKey(key); }
+    static AttrDic& Dic() { return S().config->attrDic; }
+};
+using Attrs = AttrStore<UserDataStore>;
 
 }  // namespace tumbla::userdata_detail

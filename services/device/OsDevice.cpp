@@ -68,18 +68,20 @@ std::string OsDevice::MacAddress() {
     return {};
 }
 
-std::string OsDevice::DeviceId() {
+std::string OsDevice::MachineId() {
     std::string path;
     {
         std::lock_guard lock(Paths().mutex);
         path = Paths().machineId;
     }
-    const std::string machineId = FirstLine(path);
-    if (machineId.empty()) return {};
+    return FirstLine(path);
+}
+
+std::string OsDevice::DeviceIdOf(const std::string& machineSecret) {
     // Salted so the value cannot be matched against other programs' use of
-    // the machine id.
-    const std::string digest = Crypto::AsciiLower(Crypto::Sha1UpperHex("tumbla-device-id:" + machineId));
-    return digest.substr(0, 16);
+    // the machine id. Saved accounts and the backends' device records hold
+    // this value: the salt and the length must not change.
+    return Crypto::AsciiLower(Crypto::Sha1UpperHex("tumbla2/android_id/" + machineSecret)).substr(0, 16);
 }
 
 std::string OsDevice::Model() {
@@ -128,6 +130,11 @@ void OsDevice::SetPathsForTests(std::string machineIdPath, std::string netClassP
     std::lock_guard lock(Paths().mutex);
     Paths().machineId = std::move(machineIdPath);
     Paths().netClass = std::move(netClassPath);
+}
+
+void OsDevice::SetMachineIdPathForTests(std::string machineIdPath) {
+    std::lock_guard lock(Paths().mutex);
+    Paths().machineId = std::move(machineIdPath);
 }
 
 void OsDevice::ResetForTests() {

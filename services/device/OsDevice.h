@@ -6,8 +6,12 @@
 // - MacAddress: the hardware address ("aa:bb:cc:dd:ee:ff") of the first
 //   interface, in name order, that is not a loopback and has a non-zero
 //   address; "" when none.
-// - DeviceId: 16 lower-case hex digits derived from /etc/machine-id (a hash:
-//   the machine id itself never leaves this file); "" when it is unreadable.
+// - DeviceIdOf: the device id, 16 lower-case hex digits, a salted hash of a
+//   machine secret. The one place the id is computed; the secret is the
+//   machine id (MachineId) or, without one, a value the caller keeps (see
+//   DeviceInfoService::AndroidId, which every caller uses).
+// - MachineId: the first line of /etc/machine-id, "" when unreadable. Only
+//   hashed ids derived from it may leave the process.
 // - Model: the DMI product name when readable, else the machine type.
 // - NetworkState: 1 when an interface other than a loopback is up and
 //   running with an address, 0 when none is, -1 when the interfaces cannot
@@ -35,7 +39,8 @@ public:
 
     static int32_t VersionCode();
     static std::string MacAddress();
-    static std::string DeviceId();
+    static std::string DeviceIdOf(const std::string& machineSecret);
+    static std::string MachineId();
     static std::string Model();
     static int32_t NetworkState();
 
@@ -47,6 +52,7 @@ public:
 
     // Where the machine id and the interface folder are read from (tests).
     static void SetPathsForTests(std::string machineIdPath, std::string netClassPath);
+    static void SetMachineIdPathForTests(std::string machineIdPath);
     static void ResetForTests();
 };
 

@@ -1,17 +1,13 @@
 #include "services/sdk/DeviceInfoService.h"
 
-#include <ifaddrs.h>
-#include <linux/if_packet.h>
-#include <net/if.h>
 #include <sys/utsname.h>
 
-#include <cstdio>
-#include <fstream>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/crypto/Crypto.h"
+#include "services/device/OsDevice.h"
 #include "services/sdk/SdkFiles.h"
 
 namespace tumbla {
@@ -20,19 +16,6 @@ namespace {
 std::mutex& StateMutex() {
     static std::mutex m;
     return m;
-}
-
-std::string& MachineIdPath() {
-    static std::string path = "/etc/machine-id";
-    return path;
-}
-
-std::string FirstLine(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    return line;
 }
 
 // A value kept in device.json under `key`, made by `make` the first time.
@@ -53,7 +36,7 @@ std::string MakeUuid() {
 
 // The machine id, or a generated stand-in kept in the data folder.
 std::string MachineSecret() {
-    std::string id = FirstLine(MachineIdPath());
+    std::string id = OsDevice::MachineId();
     if (!id.empty()) return id;
     return Kept("generatedMachineId", &MakeUuid);
 }
@@ -65,11 +48,11 @@ std::string Lower(std::string s) {
 }  // namespace
 
 void DeviceInfoService::SetMachineIdPathForTests(std::string path) {
-    MachineIdPath() = std::move(path);
+    OsDevice::SetMachineIdPathForTests(std::move(path));
 }
 
 std::string DeviceInfoService::AndroidId() {
-    return Lower(Crypto::Sha1UpperHex("tumbla2/android_id/" + MachineSecret())).substr(0, 16);
+    return OsDevice::DeviceIdOf(MachineSecret());
 }
 
 std::string DeviceInfoService::DeviceUniqueIdentifier() {
@@ -77,31 +60,11 @@ std::string DeviceInfoService::DeviceUniqueIdentifier() {
 }
 
 std::string DeviceInfoService::MacAddress() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return "";
-    std::string result;
-    for (ifaddrs* it = list; it && result.empty(); it = it->ifa_next) {
-        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_PACKET || (it->ifa_flags & IFF_LOOPBACK)) continue;
-        const auto* ll = reinterpret_cast<const sockaddr_ll*>(it->ifa_addr);
-        if (ll->sll_halen != 6) continue;
-        bool zero = true;
-        for (int i = 0; i < 6; ++i) zero = zero && ll->sll_addr[i] == 0;
-        if (zero) continue;
-        char text[18];
-        std::snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", ll->sll_addr[0], ll->sll_addr[1],
-                      ll->sll_addr[2], ll->sll_addr[3], ll->sll_addr[4], ll->sll_addr[5]);
-        result = text;
-    }
-    freeifaddrs(list);
-    return result;
+    return OsDevice::MacAddress();
 }
 
 std::string DeviceInfoService::Model() {
-    std::string product = FirstLine("/sys/class/dmi/id/product_name");
-    if (!product.empty()) return product;
-    utsname u{};
-    if (uname(&u) != 0) return "Linux";
-    return std::string("Linux ") + u.machine;
+    return OsDevice::Model();
 }
 
 std::string DeviceInfoService::OsName() {
@@ -115,16 +78,7 @@ std::string DeviceInfoService::AdvertisingId() {
 }
 
 int DeviceInfoService::GetNetworkState() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return 0;
-    int up = 0;
-    for (ifaddrs* it = list; it && !up; it = it->ifa_next) {
-        const unsigned flags = it->ifa_flags;
-        if ((flags & IFF_LOOPBACK) || !(flags & IFF_UP) || !(flags & IFF_RUNNING)) continue;
-        up = 1;
-    }
-    freeifaddrs(list);
-    return up;
+    return OsDevice::NetworkState() == 1 ? 1 : 0;
 }
 
 }  // namespace tumbla

@@ -1,19 +1,19 @@
 #pragma once
-// Device facts from the operating system, in the form the phone helpers
-// give them. Every call reads the system afresh except the ids kept in the
-// data folder. Main thread or any thread.
+// Device facts in the form the phone SDKs give them, over the OS readings of
+// services/device/OsDevice.h (the one implementation of each fact), plus the
+// ids kept in the data folder. Every call reads the system afresh except
+// those ids. Main thread or any thread.
 //
-// - AndroidId: 16 hex digits, a hash of /etc/machine-id (the raw machine id
-//   never leaves this file); without one, a random id kept in
-//   <data>/device.json.
-// - DeviceUniqueIdentifier: 40 hex digits from the same source, under
-//   another salt.
-// - MacAddress: the hardware address of the first interface that is not a
-//   loopback and has a non-zero address ("aa:bb:cc:dd:ee:ff"), "" when none.
+// - AndroidId: the device's one id (OsDevice::DeviceIdOf) of the machine id;
+//   without a machine id, of a random secret kept in <data>/device.json, so
+//   the id stays the same across restarts either way.
+// - DeviceUniqueIdentifier: 40 hex digits from the same secret, under
+//   another salt (the device code).
+// - MacAddress, Model: OsDevice's.
 // - Imei: always "" (no phone).
-// - Model, OsName: from uname (and the DMI product name when readable).
+// - OsName: from uname.
 // - AdvertisingId: a random UUID kept in <data>/device.json.
-// - GetNetworkState: 1 when a non-loopback interface is up and running, else 0.
+// - GetNetworkState: OsDevice's, 0 when the interfaces cannot be read.
 
 #include <string>
 
@@ -32,7 +32,7 @@ public:
     static std::string AdvertisingId();
     static int GetNetworkState();
 
-    // Where the machine id is read from (tests).
+    // Where the machine id is read from (tests; OsDevice's path).
     static void SetMachineIdPathForTests(std::string path);
 };
 

@@ -126,6 +126,9 @@ int RunChild(const std::string& filter, const std::string& env, const std::files
 TEST_F(BoardScenario, TwoMinutesOfHoldingDropConvertCreditAndSurviveARestart) {
     test::TempDir data;
     test::LogCapture logs;
+    // A plain-text answer ("data":"ok") is read on the envelope's whole-body
+    // retry, which logs the first try.
+    logs.Expect("DeserializeJsonError 1: ");
     Boot();
     TNGameSystem& board = *TNGameSystem::Instance;
 
@@ -198,6 +201,9 @@ TEST_F(BoardScenario, ASecondProcessRestoresThePausedBoard) {
     const char* expectPath = std::getenv(kExpectEnv);
     if (!expectPath) GTEST_SKIP() << "runs as the second process of the board scenario";
     test::LogCapture logs;
+    // A plain-text answer ("data":"ok") is read on the envelope's whole-body
+    // retry, which logs the first try.
+    logs.Expect("DeserializeJsonError 1: ");
     nlohmann::json file;
     std::ifstream(expectPath) >> file;
     const nlohmann::json& expected = file.at("items");

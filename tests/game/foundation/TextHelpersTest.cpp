@@ -9,9 +9,11 @@
 #include "game/foundation/CsvUtil.h"
 #include "game/foundation/DictionaryExtension.h"
 #include "game/foundation/EmailUtil.h"
+#include "game/foundation/ListExtension.h"
 #include "game/foundation/NumFormatUtil.h"
 #include "game/foundation/StringExtension.h"
 #include "support/TestSupport.h"
+#include "engine/base/Random.h"
 
 namespace tumbla {
 
@@ -126,6 +128,32 @@ TEST(EmailUtil, BuildsAnEncodedMailtoUriAndHandsItToTheOpener) {
     EmailUtil::ResetForTests();
     EXPECT_FALSE(EmailUtil::Send("a@b.cc", "s", "b"));
     EXPECT_TRUE(log.Contains("no URL opener"));
+}
+
+TEST(ListExtension, GetRandomItemCoversEveryItemAndHandlesEmptyLists) {
+    EngineRandom::InitState(7);
+    const std::vector<std::string> none;
+    const std::vector<std::string>* absent = nullptr;
+    EXPECT_EQ(ListExtension::GetRandomItem(none), "");
+    EXPECT_EQ(ListExtension::GetRandomItem(absent), "");
+    EXPECT_EQ(ListExtension::GetRandomItem(std::vector<std::string>{"only"}), "only");
+
+    // Uniform over the whole list: each of four items turns up about a
+    // quarter of the time, the last one included.
+    const std::vector<int> four = {10, 20, 30, 40};
+    std::map<int, int> seen;
+    for (int i = 0; i < 4000; ++i) ++seen[ListExtension::GetRandomItem(four)];
+    ASSERT_EQ(seen.size(), 4u);
+    for (const auto& [item, count] : seen) EXPECT_NEAR(count, 1000, 150) << item;
+
+    // Seeded: the same seed picks the same items.
+    EngineRandom::InitState(99);
+    std::vector<int> first, second;
+    for (int i = 0; i < 20; ++i) first.push_back(ListExtension::GetRandomItem(four));
+    EngineRandom::InitState(99);
+    for (int i = 0; i < 20; ++i) second.push_back(ListExtension::GetRandomItem(four));
+    EXPECT_EQ(first, second);
+    EngineRandom::ResetForTests();
 }
 
 }  // namespace tumbla

@@ -268,19 +268,5 @@ TEST_F(UtilUiTest, ToastsGoToTheInstalledHandler) {
     EXPECT_EQ(shown[0].second, 1);
 }
 
-Routine CountFrames(int* frames) {
-    for (;;) {
-        ++*frames;
-        co_await NextFrame{};
-    }
-}
-
-TEST_F(UtilUiTest, StartCorRunsOnAHostThatSurvivesSceneObjects) {
-    int frames = 0;
-    Util::StartCor(CountFrames(&frames));
-    host.StepFrames(3);
-    EXPECT_GE(frames, 3);
-}
-
 }  // namespace
 }  // namespace tumbla

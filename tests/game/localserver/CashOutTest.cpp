@@ -1,6 +1,6 @@
 #include "ServerTestSupport.h"
-#include "game/localserver/CashServerErrorCode.h"
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerErrorCode.h"
+#include "game/net/CashServerHelper.h"
 #include "game/localserver/ServerUtils.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"

@@ -17,7 +17,7 @@
 #include "game/localserver/ShadowServerManager.h"
 #include "engine/settings/Settings.h"
 #include "game/localserver/BehaviourUtil.h"
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 
 namespace tumbla::test {
 namespace {

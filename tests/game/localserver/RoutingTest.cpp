@@ -1,5 +1,5 @@
 #include "ServerTestSupport.h"
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 
 namespace tumbla::test {
 namespace {
@@ -56,33 +56,50 @@ TEST_F(RoutingTest, WithoutARemoteBackendEveryRemoteOperationFailsOnTheNextFrame
     EXPECT_FALSE(seen.data);
 }
 
-TEST_F(RoutingTest, EnvelopeParsing) {
-    using H = CashServerHelper;
-    auto r1 = H::ParseEnvelope<BuyToolsResult>(false, "Connection refused", "/p");
-    EXPECT_EQ(r1.code, -1);
-    EXPECT_EQ(r1.message, "Connection refused");
-    EXPECT_EQ(H::ParseEnvelope<BuyToolsResult>(true, "", "/p").code, -1);
+// The parsing rules themselves are pinned in the HTTP half's tests; here the
+// facade's remote answers must reach that parser, whole-body retry included.
+TEST_F(RoutingTest, RemoteAnswersGoThroughTheEnvelopeParser) {
+    Log::logVeskStack = true;  // error lines into the captured engine log
+    auto remote = std::make_shared<FakeRemoteBackend>();
+    ServerBackends::SetRemoteBackend(remote);
 
-    auto ok = H::ParseEnvelope<BuyToolsResult>(true, R"({"code":0,"data":{"balance":{"chips":5,"coins":6}}})", "/p");
-    EXPECT_EQ(ok.code, 0);
-    EXPECT_EQ(ok.message, "");
-    ASSERT_TRUE(ok.data);
-    EXPECT_EQ(ok.data->balance.chips, 5);
+    remote->ok = false;
+    remote->answer = "Connection refused";
+    ResponseData<BuyToolsResult> failed;
+    CashServerHelper::BuyTools(50, [&](const auto& r) { failed = r; });
+    EXPECT_EQ(failed.code, -1);
+    EXPECT_EQ(failed.message, "Connection refused");
 
-    auto refused = H::ParseEnvelope<BuyToolsResult>(true, R"({"code":"30101","message":"no","data":{}})", "/p");
+    // A "data" string that holds the record is read on the second try.
+    remote->ok = true;
+    remote->answer = R"({"code":0,"message":"m","data":"{\"balance\":{\"chips\":5,\"coins\":6}}"})";
+    logs.Expect("DeserializeJsonError");
+    ResponseData<BuyToolsResult> inString;
+    CashServerHelper::BuyTools(50, [&](const auto& r) { inString = r; });
+    EXPECT_EQ(inString.code, 0);
+    ASSERT_TRUE(inString.data) << "a record inside a data string is accepted";
+    EXPECT_EQ(inString.data->balance.chips, 5);
+    EXPECT_EQ(inString.data->balance.coins, 6);
+
+    remote->answer = R"({"code":"30101","message":"no","data":{}})";
+    ResponseData<BuyToolsResult> refused;
+    CashServerHelper::BuyTools(50, [&](const auto& r) { refused = r; });
     EXPECT_EQ(refused.code, 30101);
-    EXPECT_EQ(refused.message, "no");
     EXPECT_FALSE(refused.data) << "no data with a failure code";
 
-    auto text = H::ParseEnvelope<std::string>(true, R"({"code":0,"data":{"a":1}})", "/p");
-    EXPECT_EQ(text.data, R"({"a":1})") << "a string payload takes the JSON text";
-
-    logs.Expect("DeserializeJsonError");
-    auto bad = H::ParseEnvelope<BuyToolsResult>(true, R"({"code":0,"data":{"balance":"x"}})", "/p");
+    // A payload that fits neither way: the log names the URL's path and the record type.
+    remote->answer = R"({"code":0,"data":[1]})";
+    ResponseData<BuyToolsResult> bad;
+    CashServerHelper::BuyTools(50, [&](const auto& r) { bad = r; });
     EXPECT_EQ(bad.code, 0);
     EXPECT_FALSE(bad.data);
-    auto notJson = H::ParseEnvelope<BuyToolsResult>(true, "<html>", "/p");
-    EXPECT_EQ(notJson.code, -1);
+    bool named = false;
+    for (const auto& line : logs.Lines())
+        named |= line.find("DeserializeJsonError 1") != std::string::npos &&
+                 line.find("/v1/pusher/chip/consume") != std::string::npos &&
+                 line.find("BuyToolsResult") != std::string::npos;
+    EXPECT_TRUE(named) << "the error line names the URL and the record type";
+    Log::logVeskStack = false;
 }
 
 TEST_F(RoutingTest, RecordsReadOutsideInputSafely) {

@@ -3,7 +3,7 @@
 
 #include "ServerTestSupport.h"
 #include "game/core/GameClock.h"
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerHelper.h"
 #include "game/localserver/NetTimeUtil.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ServerUtils.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/DateTime.h"
-#include "game/localserver/ServerBackends.h"
+#include "game/net/ServerBackends.h"
 #include "support/TestSupport.h"
 
 namespace tumbla::test {

@@ -10,8 +10,8 @@
 #include "game/net/BackendClients.h"
 #include "game/net/CashServerHelper.h"
 #include "game/net/WebRequestHost.h"
-#include "game/localserver/CashServerErrorCode.h"
-#include "game/localserver/CashServerHelper.h"
+#include "game/net/CashServerErrorCode.h"
+#include "game/net/CashServerHelper.h"
 #include "game/core/GameClock.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
@@ -50,7 +50,7 @@ protected:
                                {"gameBaseUrl", url + "/api"},
                                {"cashPageUrl", url + "/cash"}});
         if (signKey != "TumblaSign01") SetSetting("crypto.signKey", signKey);
-        (void)backend::CashServerHelper::URL();
+        (void)CashServerHelper::URL();
     }
 
     void UseAccount(const std::string& afId, const std::string& idfa) {
@@ -181,7 +181,7 @@ TEST_F(BackendEndToEnd, ARemoteRequestReplayedOutsideTheTimeWindowIsRefused) {
     // The client's clock is ten minutes ahead of the backend's.
     GameClock::SetNowForTests(GameClock::UtcNowTicks() + 600 * GameClock::TicksPerSecond);
     std::optional<ResponseData<BuyTokenResult>> got;
-    backend::CashServerHelper::Post<BuyTokenResult>(backend::CashServerHelper::URL() + "/v1/pusher/tokencoin/chip",
+    CashServerHelper::Post<BuyTokenResult>(CashServerHelper::URL() + "/v1/pusher/tokencoin/chip",
                                                     {{"chips", 250}},
                                                     [&](const ResponseData<BuyTokenResult>& r) { got = r; });
     ASSERT_TRUE(PumpUntil([&] { return got.has_value(); }));

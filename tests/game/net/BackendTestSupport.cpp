@@ -74,7 +74,7 @@ namespace {
 // The clients that read the settings once.
 void ResetSettingsReaders() {
     AESUtil::ResetForTests();
-    backend::CashServerHelper::ResetForTests();
+    CashServerHelper::ResetForTests();
     TarnAnalytics::ResetForTests();
 }
 

@@ -12,14 +12,13 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/net/AESUtil.h"
 #include "game/net/CashServerHelper.h"
+#include "game/net/ServerRecords.h"
 #include "game/net/WebRequestHost.h"
-#include "game/localserver/ServerRecords.h"
 #include "game/state/UserData.h"
 
 namespace tumbla::test {
 namespace {
 
-using backend::CashServerHelper;
 
 class CashServerHelperTest : public BackendTest {
 protected:

@@ -13,7 +13,6 @@
 namespace tumbla::test {
 namespace {
 
-using backend::CashServerHelper;
 
 class CryptoVectors : public BackendTest {};
 

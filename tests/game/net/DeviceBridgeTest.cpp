@@ -5,11 +5,12 @@
 
 #include "BackendTestSupport.h"
 #include "game/net/AndroidNative.h"
-#include "game/net/NativeDeviceInfo.h"
 #include "game/net/TarnAnalytics.h"
-#include "game/net/WebWithdrawUtil.h"
+#include "game/localserver/WebWithdrawUtil.h"
 #include "game/localserver/ShadowServerData.h"
 #include "services/device/OsDevice.h"
+#include "services/sdk/DeviceInfoService.h"
+#include "services/sdk/SdkFiles.h"
 
 namespace tumbla::test {
 namespace {
@@ -57,27 +58,41 @@ TEST_F(DeviceBridgeTest, HardwareAddressSkipsLoopbackAndZeroAddressesInNameOrder
     OsDevice::SetPathsForTests((dir.Path() / "machine-id").string(), net.string());
     EXPECT_EQ(AndroidNative::GetMacAddress(), "aa:bb:cc:dd:ee:01");
 
-    const std::string id = AndroidNative::GetAndroidId();
-    EXPECT_EQ(id.size(), 16u);
-    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(id, AndroidNative::GetAndroidId()) << "stable";
-    EXPECT_EQ(id.find("0123456789abcdef"), std::string::npos) << "the machine id is not passed on";
-
     OsDevice::SetPathsForTests((dir.Path() / "none").string(), (dir.Path() / "none").string());
     EXPECT_EQ(AndroidNative::GetMacAddress(), "");
-    EXPECT_EQ(AndroidNative::GetAndroidId(), "");
 }
 
-TEST_F(DeviceBridgeTest, TheAccountSourceAnswersFromTheBridge) {
+// Saved accounts and the backends' device records hold this id: every
+// caller gets the same value, and the same value on every start.
+TEST_F(DeviceBridgeTest, TheDeviceHasOneIdStableAcrossRestarts) {
+    Write(dir.Path() / "machine-id", "0123456789abcdef0123456789abcdef\n");
+    OsDevice::SetMachineIdPathForTests((dir.Path() / "machine-id").string());
+    const std::string id = AndroidNative::GetAndroidId();
+    EXPECT_EQ(id, "e0094cf5ec3fc98b") << "the id of a given machine never changes between versions";
+    EXPECT_EQ(DeviceInfoService::AndroidId(), id) << "the SDK side and the native bridge agree";
+    EXPECT_EQ(id.find("0123456789abcdef"), std::string::npos) << "the machine id is not passed on";
+
+    // Without a machine id: a kept secret, the same id after a restart
+    // (every call reads the kept file again).
+    OsDevice::SetMachineIdPathForTests((dir.Path() / "none").string());
+    const std::string kept = AndroidNative::GetAndroidId();
+    EXPECT_EQ(kept.size(), 16u);
+    EXPECT_EQ(kept.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(kept, id);
+    EXPECT_EQ(AndroidNative::GetAndroidId(), kept);
+    EXPECT_EQ(DeviceInfoService::AndroidId(), kept);
+    // The secret lives in the data folder, not in the process.
+    const std::string keptFile = sdkfiles::DataFile(DeviceInfoService::kStateFile);
+    ASSERT_TRUE(std::filesystem::exists(keptFile));
+    std::filesystem::remove(keptFile);
+    EXPECT_NE(AndroidNative::GetAndroidId(), kept);
+}
+
+TEST_F(DeviceBridgeTest, TheBridgeAnswersWhatADesktopHas) {
     EXPECT_GT(AndroidNative::GetVersionCode(), 0);
     EXPECT_EQ(AndroidNative::GetIMEI(), "");
     EXPECT_EQ(AndroidNative::GetUUID().size(), 36u);
     EXPECT_NE(AndroidNative::GetUUID(), AndroidNative::GetUUID());
-    NativeDeviceInfo device;
-    EXPECT_EQ(device.MacAddress(), AndroidNative::GetMacAddress());
-    EXPECT_FALSE(device.RequestAdvertisingId([](std::string) { FAIL() << "no advertising id on a desktop"; }));
-    TarnAnalytics::SetAttributionIdSource([] { return std::string("af-from-service"); });
-    EXPECT_EQ(device.AttributionId(), "af-from-service");
 }
 
 }  // namespace

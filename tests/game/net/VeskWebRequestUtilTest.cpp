@@ -3,7 +3,7 @@
 #include "BackendTestSupport.h"
 #include "engine/image/ImageCodec.h"
 #include "game/net/VeskWebRequestUtil.h"
-#include "game/localserver/ServerRecords.h"
+#include "game/net/ServerRecords.h"
 
 namespace tumbla::test {
 namespace {

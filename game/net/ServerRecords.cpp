@@ -1,4 +1,4 @@
-#include "game/localserver/ServerRecords.h"
+#include "game/net/ServerRecords.h"
 
 namespace tumbla {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/localserver/JsonFields.h"
-#include "game/localserver/RewardTypes.h"
+#include "game/net/JsonFields.h"
+#include "game/net/RewardTypes.h"
 #include "game/state/RewardCounts.h"
 
 namespace tumbla {

@@ -1,4 +1,4 @@
-#include "game/localserver/ServerBackends.h"
+#include "game/net/ServerBackends.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "game/localserver/JsonFields.h"
+#include "game/net/JsonFields.h"
 
 namespace tumbla {
 

@@ -1,4 +1,4 @@
-#include "game/net/WebWithdrawUtil.h"
+#include "game/localserver/WebWithdrawUtil.h"
 
 #include "game/net/CashServerHelper.h"
 #include "game/foundation/StringExtension.h"
@@ -7,7 +7,7 @@
 namespace tumbla {
 
 std::string WebWithdrawUtil::URL() {
-    return backend::CashServerHelper::S3URL();
+    return CashServerHelper::S3URL();
 }
 
 std::string WebWithdrawUtil::PageAddress() {

@@ -13,7 +13,7 @@
 #include "game/net/WebRequestHost.h"
 #include "game/state/UserData.h"
 
-namespace tumbla::backend {
+namespace tumbla {
 namespace {
 
 constexpr const char* kTag = "CashServerHelper";
@@ -205,4 +205,4 @@ void CashServerHelper::ResetForTests() {
     State() = HelperState{};
 }
 
-}  // namespace tumbla::backend
+}  // namespace tumbla
