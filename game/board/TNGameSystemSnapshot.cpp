@@ -79,7 +79,7 @@ void TNGameSystem::SaveSceneData() {
     }
     data.gameStage = GameStage;
     data.sceneState = BoardCycleDoor::Get().SceneStateId();
-    data.countTime = BoardCycleDoor::Get().HourglassCount();
+    data.countTime = BoardScreenDoor::Get().HourglassCount();
     SceneData::Store(data);
     if (const IoResult saved = UserData::SaveNow(); !saved.ok)
         Log::E("TNGameSystem", "board snapshot not written: {0}", saved.error);
