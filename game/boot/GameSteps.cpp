@@ -8,6 +8,7 @@
 
 #include "engine/automation/AutomationSteps.h"
 #include "engine/base/DateTime.h"
+#include "game/bonus/BonusSteps.h"
 #include "game/core/ConstStr.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
@@ -15,6 +16,7 @@
 #include "game/core/GameClockStep.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
+#include "game/ui/MainScreenSteps.h"
 
 namespace tumbla::GameSteps {
 namespace {
@@ -103,6 +105,8 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
 
 void Register() {
     GameClockStep::Register();
+    MainScreenSteps::Register();
+    BonusSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";
