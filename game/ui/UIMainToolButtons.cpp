@@ -81,9 +81,10 @@ void UIMainToolButton::Completion() {
 
 void UIMainToolButton::BeginCountdown() {
     count = Seconds();
+    ShowCount();
     SetActive(item, true);
     counting = true;
-    untilStep = 0.0;
+    untilStep = 1.0;
 }
 
 void UIMainToolButton::Update() {
@@ -95,24 +96,20 @@ void UIMainToolButton::Update() {
     }
 }
 
+void UIMainToolButton::ShowCount() {
+    if (GameObject* o = countText.Get())
+        if (auto* t = o->GetComponent<UiText>()) t->text = std::to_string(count) + "s";
+}
+
+// One second passed: the text shows the seconds left; 1 -> 0 ends the tool.
 void UIMainToolButton::Step() {
-    auto show = [this] {
-        if (GameObject* o = countText.Get())
-            if (auto* t = o->GetComponent<UiText>()) t->text = std::to_string(count) + "s";
-    };
-    show();
-    if (count <= 0) {
-        counting = false;
-        return;
-    }
-    --count;
-    if (count == 0) {
-        show();
-        counting = false;
-        SetActive(item, false);
-        clickFlag = true;
-        EndTool();
-    }
+    count = count > 0 ? count - 1 : 0;
+    ShowCount();
+    if (count > 0) return;
+    counting = false;
+    SetActive(item, false);
+    clickFlag = true;
+    EndTool();
 }
 
 // ---- wall --------------------------------------------------------------------

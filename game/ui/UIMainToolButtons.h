@@ -55,6 +55,7 @@ protected:
 
 private:
     void Step();
+    void ShowCount();
     void SetActive(ObjectHandle h, bool active);
     bool counting = false;
     double untilStep = 0.0;
