@@ -64,7 +64,7 @@ public:
 class UICollectionPanel : public Component {
 public:
     static constexpr int32_t kLines = 13;
-    static constexpr float kLineHeight = 96.0f;
+    static constexpr float kLineHeight = 86.0f;
 
     void Awake() override;
 };
