@@ -68,7 +68,7 @@ TEST_F(BoardLaunchTest, LogsInOpensTheMainScreenAndReportsAMissingScene) {
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "config"));
     World& world = host->GetWorld();
     host->Step();
-    GameObject* energy = world.Find("UIRoot/Canvas/Layer1/UIMainPanel/topBar/energyGroup/textPhysical");
+    GameObject* energy = world.Find("UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/energyGroup/unFreeRoot/textPhysical");
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(energy->GetComponent<UiText>()->text, "40");
     EXPECT_NE(world.Find("UIRoot/Canvas/Layer1/UICoinFlyPanel"), nullptr);

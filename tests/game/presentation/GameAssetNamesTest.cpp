@@ -80,7 +80,7 @@ TEST(GameAssetNames, EverySpriteTheGameNamesResolvesAndIsVisible) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 60u) << "the lists above shrank";
+    EXPECT_EQ(count, 66u) << "the lists above shrank";
 }
 
 TEST(GameAssetNames, EverySoundTheGameNamesResolvesToAClip) {
