@@ -105,12 +105,15 @@ void UIMainPanel::OnDestroy() {
 void UIMainPanel::SetBar(GameObject& parent, int32_t) {
     GameObject* bar = topBar.Get();
     if (!bar) return;
-    Transform* slot = &parent.transform;
+    Transform* slot = nullptr;
     if (&parent == &Owner()) {
         if (GameObject* home = barHome.Get()) slot = &home->transform;
-    } else if (Transform* top = parent.transform.FindChild("Top")) {
-        slot = top;
+    } else {
+        // Only into a "Top" slot: the manager brings the bar back from there
+        // before the panel is destroyed, anywhere else it would go with it.
+        slot = parent.transform.FindChild("Top");
     }
+    if (!slot || bar->transform.Parent() == slot) return;
     // Both the bar's home and every "Top" slot span the whole screen, so the
     // local pose is the on-screen one.
     bar->transform.SetParent(slot, ParentMode::KeepLocalPose);

@@ -380,6 +380,41 @@ TEST_F(MainScreenTest, TheScreenDoorGoesWithTheMainScreen) {
     EXPECT_EQ(BoardScreenDoor::Installed(), nullptr);
 }
 
+TEST_F(MainScreenTest, TheTopBarVisitsTopSlotsOnlyAndComesHome) {
+    Open();
+    GameObject* bar = Child(kMain, "Content/topBar");
+    ASSERT_NE(bar, nullptr);
+    int setBar = 0;
+    EventSubscription sub = EventCenter::Subscribe(EventID::SET_BAR, [&](const EventPayload&) { ++setBar; });
+
+    // A bar panel without a slot keeps the bar where it is: closing it must
+    // not take the balances with it.
+    ASSERT_TRUE(panels->Show(UI::UICOLLECTIONPANEL));
+    EXPECT_EQ(bar->transform.Parent()->Owner().name, "Content");
+    panels->Close(UI::UICOLLECTIONPANEL);
+    Wait(1.0);
+    ASSERT_EQ(panels->GetUI(UI::UICOLLECTIONPANEL).Get(), nullptr);
+    EXPECT_NE(Child(kMain, "Content/topBar/tokenGroup/textToken"), nullptr);
+
+    GameObject& other = world.CreateObject("Other");
+    GameObject& top = world.CreateObject("Top", &other.transform);
+    main->SetBar(other, 1);
+    EXPECT_EQ(bar->transform.Parent(), &top.transform);
+    main->SetBar(main->Owner(), 1);
+    EXPECT_EQ(bar->transform.Parent()->Owner().name, "Content");
+    EXPECT_EQ(setBar, 2);
+}
+
+TEST_F(MainScreenTest, AnOfflineRewardOrChipsOpenTheirPanelsWithTheMainScreen) {
+    UserData::OfflineToken = 12;
+    UserData::OfflineChips = 3;
+    Open();
+    EXPECT_NE(panels->GetUI(UI::UIOFFLINEPANEL).Get(), nullptr);
+    EXPECT_EQ(LayerOf(panels->GetUI(UI::UI_CELEBRATE_PANEL)), "Layer2");
+    UserData::OfflineToken = 0;
+    UserData::OfflineChips = 0;
+}
+
 class DebugPanelTest : public MainScreenTest {
 protected:
     void Tap(const std::string& button) { Press(UI::UI_DEBUG_PANEL, "Content/" + button); }
