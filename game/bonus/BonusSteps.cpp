@@ -14,8 +14,10 @@
 namespace tumbla::BonusSteps {
 namespace {
 
-constexpr std::pair<const char*, ItemType> kKinds[] = {
-    {"token", ItemType::Token}, {"coin", ItemType::Coin}, {"card", ItemType::AmazonCard}, {"fruit", ItemType::Fruit}};
+constexpr std::pair<const char*, ItemType> kKinds[] = {{"token", ItemType::Token},
+                                                       {"coin", ItemType::Coin},
+                                                       {"card", ItemType::AmazonCard},
+                                                       {"fruit", ItemType::Fruit}};
 
 bool WholeIn(const nlohmann::json& step, const char* key, int64_t lo, int64_t hi, int64_t& out) {
     auto it = step.find(key);
@@ -39,7 +41,8 @@ std::optional<nlohmann::json> ParseFly(const nlohmann::json& step, std::string& 
         return std::nullopt;
     }
     auto x = step.find("x");
-    if (x == step.end() || !x->is_number() || !std::isfinite(x->get<double>()) || std::abs(x->get<double>()) > 1e4) {
+    if (x == step.end() || !x->is_number() || !std::isfinite(x->get<double>()) ||
+        std::abs(x->get<double>()) > 1e4) {
         error = "needs a board x (a number)";
         return std::nullopt;
     }

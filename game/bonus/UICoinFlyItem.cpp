@@ -71,13 +71,15 @@ void UICoinFlyItem::Show(int32_t index, glm::vec2 start, glm::vec2 end, std::fun
         coin->SetActive(true);
         item->_rotateTween.Kill();
         // The UI draws flat: the turn about y shows as the coin's width.
-        item->_rotateTween = Tweens::Virtual(0.0f, -360.0f, 1.0f, [h = coin->Handle()](float deg) {
-                                 GameObject* c = h.Get();
-                                 if (!c) return;
-                                 c->transform.SetLocalEulerAngles({0.0f, deg, 0.0f});
-                                 const float w = std::max(0.1f, std::abs(std::cos(glm::radians(deg))));
-                                 c->transform.SetLocalScale({w, 1.0f, 1.0f});
-                             })
+        item->_rotateTween = Tweens::Virtual(0.0f, -360.0f, 1.0f,
+                                             [h = coin->Handle()](float deg) {
+                                                 GameObject* c = h.Get();
+                                                 if (!c) return;
+                                                 c->transform.SetLocalEulerAngles({0.0f, deg, 0.0f});
+                                                 const float w =
+                                                     std::max(0.1f, std::abs(std::cos(glm::radians(deg))));
+                                                 c->transform.SetLocalScale({w, 1.0f, 1.0f});
+                                             })
                                  .SetLoops(-1, LoopType::Restart)
                                  .SetTarget(coin->Handle());
     });

@@ -22,11 +22,16 @@ constexpr const char* kTag = "UICoinFlyPanel";
 
 int32_t Slot(ItemType type) {
     switch (type) {
-        case ItemType::Token: return 0;
-        case ItemType::Coin: return 1;
-        case ItemType::AmazonCard: return 2;
-        case ItemType::Fruit: return 3;
-        default: return -1;
+        case ItemType::Token:
+            return 0;
+        case ItemType::Coin:
+            return 1;
+        case ItemType::AmazonCard:
+            return 2;
+        case ItemType::Fruit:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -44,8 +49,9 @@ public:
         UICoinFlyPanel* p = UICoinFlyPanel::instance;
         if (!p) return nullptr;
         nlohmann::json made, stacked;
-        for (auto [name, kind] : {std::pair{"token", ItemType::Token}, std::pair{"coin", ItemType::Coin},
-                                  std::pair{"card", ItemType::AmazonCard}, std::pair{"fruit", ItemType::Fruit}}) {
+        for (auto [name, kind] :
+             {std::pair{"token", ItemType::Token}, std::pair{"coin", ItemType::Coin},
+              std::pair{"card", ItemType::AmazonCard}, std::pair{"fruit", ItemType::Fruit}}) {
             made[name] = p->Made(kind);
             stacked[name] = p->Stacked(kind);
         }

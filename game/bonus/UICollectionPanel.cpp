@@ -105,7 +105,9 @@ const std::vector<std::string>& UICollectLetter::letters() {
     return cache.lines;
 }
 
-void UICollectLetter::ResetForTests() { Letters() = LetterCache{}; }
+void UICollectLetter::ResetForTests() {
+    Letters() = LetterCache{};
+}
 
 void UICollectLetter::Awake() {
     GameObject& self = Owner();
@@ -137,7 +139,9 @@ void UICollectLetter::ShowLetter(int32_t index) {
             bg->SetActive(static_cast<int32_t>(i) == index / kBottlesPerGroup);
 }
 
-void UICollectLetter::Hide() { Owner().SetActive(false); }
+void UICollectLetter::Hide() {
+    Owner().SetActive(false);
+}
 
 // ---- panel -----------------------------------------------------------------------
 
@@ -151,8 +155,8 @@ void UICollectionPanel::Awake() {
         if (PanelManager* m = PanelManager::Instance()) m->Show(UI::UIINFOPANEL);
     });
     GameObject* letterObject = FindInPanel(self, "collectLetter");
-    ComponentRef<UICollectLetter> letter =
-        ComponentRef<UICollectLetter>::From(letterObject ? letterObject->GetComponent<UICollectLetter>() : nullptr);
+    ComponentRef<UICollectLetter> letter = ComponentRef<UICollectLetter>::From(
+        letterObject ? letterObject->GetComponent<UICollectLetter>() : nullptr);
     if (letterObject) letterObject->SetActive(false);
 
     GameObject* content = FindInPanel(self, "content");
@@ -167,7 +171,8 @@ void UICollectionPanel::Awake() {
         if (!line) continue;
         line->name = fmt::format("line{}", l);
         line->SetActive(true);
-        if (RectTransform* r = line->Rect()) r->anchoredPosition = {0.0f, -kLineHeight * static_cast<float>(l)};
+        if (RectTransform* r = line->Rect())
+            r->anchoredPosition = {0.0f, -kLineHeight * static_cast<float>(l)};
         if (auto* c = line->GetComponent<UICollectLine>()) c->Init(l, letter);
     }
 }

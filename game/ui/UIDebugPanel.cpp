@@ -36,12 +36,24 @@ void UIDebugPanel::Awake() {
     });
     bind("addPhysicalBtn", &UIDebugPanel::AddPhysical);
     bind("subPhysicalBtn", &UIDebugPanel::SubPhysical);
-    BindButton(self, "addTokenBtn", [me] { if (auto* p = me.Get()) p->ScaleTokens(true); });
-    BindButton(self, "subTokenBtn", [me] { if (auto* p = me.Get()) p->ScaleTokens(false); });
-    BindButton(self, "addDollarBtn", [me] { if (auto* p = me.Get()) p->ScaleDollars(true); });
-    BindButton(self, "subDollarBtn", [me] { if (auto* p = me.Get()) p->ScaleDollars(false); });
-    BindButton(self, "addCardBtn", [me] { if (auto* p = me.Get()) p->ScaleCards(true); });
-    BindButton(self, "subCardBtn", [me] { if (auto* p = me.Get()) p->ScaleCards(false); });
+    BindButton(self, "addTokenBtn", [me] {
+        if (auto* p = me.Get()) p->ScaleTokens(true);
+    });
+    BindButton(self, "subTokenBtn", [me] {
+        if (auto* p = me.Get()) p->ScaleTokens(false);
+    });
+    BindButton(self, "addDollarBtn", [me] {
+        if (auto* p = me.Get()) p->ScaleDollars(true);
+    });
+    BindButton(self, "subDollarBtn", [me] {
+        if (auto* p = me.Get()) p->ScaleDollars(false);
+    });
+    BindButton(self, "addCardBtn", [me] {
+        if (auto* p = me.Get()) p->ScaleCards(true);
+    });
+    BindButton(self, "subCardBtn", [me] {
+        if (auto* p = me.Get()) p->ScaleCards(false);
+    });
     bind("slotBtn", &UIDebugPanel::AddSpin);
     bind("loginBtn", &UIDebugPanel::NextLoginDay);
     bind("tapjoyBtn", &UIDebugPanel::Night);
@@ -113,21 +125,29 @@ void UIDebugPanel::ShowLoginDay() {
     SetPanelText(Owner(), "loginText", std::to_string(MainServerDoor::Get().LoginDay()));
 }
 
-void UIDebugPanel::Night() { BoardCycleDoor::Get().ChangeSceneState(kNight, kNightSeconds, false); }
+void UIDebugPanel::Night() {
+    BoardCycleDoor::Get().ChangeSceneState(kNight, kNightSeconds, false);
+}
 
-void UIDebugPanel::AddSavedCoin() { UserData::AddSavedCoinNum(1); }
+void UIDebugPanel::AddSavedCoin() {
+    UserData::AddSavedCoinNum(1);
+}
 
 void UIDebugPanel::AddLuckyEnergy() {
     if (!UIDebugDoor::Get().AddLuckyEnergy(10)) Log::W(kTag, "no lucky energy to add to");
 }
 
-void UIDebugPanel::ToggleSpeed() { Time::SetTimeScale(Time::TimeScale() == 1.0f ? kFastSpeed : 1.0f); }
+void UIDebugPanel::ToggleSpeed() {
+    Time::SetTimeScale(Time::TimeScale() == 1.0f ? kFastSpeed : 1.0f);
+}
 
 void UIDebugPanel::NoVideoRefills() {
     UserData::SetGetTokenByVideoCount(0);
     UserData::ServerMirror().SetGetTokenByVideoCount(0);
 }
 
-void UIDebugPanel::OnWeight(const EventPayload&) { SetPanelText(Owner(), "weightText", UserData::weight); }
+void UIDebugPanel::OnWeight(const EventPayload&) {
+    SetPanelText(Owner(), "weightText", UserData::weight);
+}
 
 }  // namespace tumbla

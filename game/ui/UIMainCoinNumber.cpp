@@ -53,10 +53,13 @@ void UIMainCoinNumber::Awake() {
     SetActive(unFreeRoot, true);
     clock->CatchUp();
     Refresh();
-    EventCenter::AddListener(EventID::UPDATE_PHYSICAL, NotificationDelegate::Bind(this, &UIMainCoinNumber::Refresh));
+    EventCenter::AddListener(EventID::UPDATE_PHYSICAL,
+                             NotificationDelegate::Bind(this, &UIMainCoinNumber::Refresh));
 }
 
-void UIMainCoinNumber::Start() { ShowCountdown(); }
+void UIMainCoinNumber::Start() {
+    ShowCountdown();
+}
 
 void UIMainCoinNumber::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -81,7 +84,8 @@ void UIMainCoinNumber::ShowCountdown() {
     const int32_t shown = clock->Running() ? clock->Shown() : -1;
     if (shown == lastShown) return;
     lastShown = shown;
-    SetText(textPhysicalCountDown, shown < 0 ? std::string() : fmt::format("{:02}:{:02}", shown / 60, shown % 60));
+    SetText(textPhysicalCountDown,
+            shown < 0 ? std::string() : fmt::format("{:02}:{:02}", shown / 60, shown % 60));
 }
 
 void UIMainCoinNumber::Update() {

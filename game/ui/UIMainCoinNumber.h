@@ -33,7 +33,8 @@ public:
     // The roulette's free time: restarts the display with `seconds`; calls
     // onUpdate with the seconds left after every step (and once now), and
     // onFinish once they reach 0.
-    void AddShowFreeTime(int32_t seconds, std::function<void(int32_t)> onUpdate, std::function<void()> onFinish);
+    void AddShowFreeTime(int32_t seconds, std::function<void(int32_t)> onUpdate,
+                         std::function<void()> onFinish);
     bool FreeTimeRunning() const { return freeRunning; }
 
     // The energy refresh (also on UPDATE_PHYSICAL).

@@ -35,7 +35,8 @@ class MainScreenBoardDoor : public BoardScreenDoor {
 public:
     int32_t HourglassCount() override { return UIMainHourglass::countTime; }
     void ShowNightHint(bool visible) override {
-        if (UIMainPanel* main = UIMainPanel::Instance()) visible ? main->ShowNightHint() : main->HideNightHint();
+        if (UIMainPanel* main = UIMainPanel::Instance())
+            visible ? main->ShowNightHint() : main->HideNightHint();
     }
     bool IsNoBaffleCounting() override {
         UIMainPanel* main = UIMainPanel::Instance();
@@ -48,7 +49,9 @@ public:
 
 }  // namespace
 
-UIMainPanel* UIMainPanel::Instance() { return current.Get(); }
+UIMainPanel* UIMainPanel::Instance() {
+    return current.Get();
+}
 
 void UIMainPanel::SetActive(ObjectHandle h, bool active) {
     if (GameObject* o = h.Get()) o->SetActive(active);
@@ -80,8 +83,10 @@ void UIMainPanel::Awake() {
 
     if (PanelManager* panels = PanelManager::Instance()) panels->SetMainPanel(this);
     BoardScreenDoor::Install(std::make_unique<MainScreenBoardDoor>());
-    EventCenter::AddListener(EventID::SLOTSAGAIN, NotificationDelegate::Bind(this, &UIMainPanel::OnSlotsAgain));
-    EventCenter::AddListener(EventID::ROULETTEAGAIN, NotificationDelegate::Bind(this, &UIMainPanel::OnRouletteAgain));
+    EventCenter::AddListener(EventID::SLOTSAGAIN,
+                             NotificationDelegate::Bind(this, &UIMainPanel::OnSlotsAgain));
+    EventCenter::AddListener(EventID::ROULETTEAGAIN,
+                             NotificationDelegate::Bind(this, &UIMainPanel::OnRouletteAgain));
 }
 
 void UIMainPanel::Start() {
@@ -95,7 +100,8 @@ void UIMainPanel::Start() {
 void UIMainPanel::OnDestroy() {
     if (current.Get() == this) current = {};
     if (dynamic_cast<MainScreenBoardDoor*>(BoardScreenDoor::Installed())) BoardScreenDoor::Reset();
-    EventCenter::RemoveListener(EventID::SLOTSAGAIN, NotificationDelegate::Bind(this, &UIMainPanel::OnSlotsAgain));
+    EventCenter::RemoveListener(EventID::SLOTSAGAIN,
+                                NotificationDelegate::Bind(this, &UIMainPanel::OnSlotsAgain));
     EventCenter::RemoveListener(EventID::ROULETTEAGAIN,
                                 NotificationDelegate::Bind(this, &UIMainPanel::OnRouletteAgain));
     TimerManager::Stop(kBigWinTimer);
@@ -124,7 +130,8 @@ void UIMainPanel::SetBar(GameObject& parent, int32_t) {
 void UIMainPanel::ShowBigWin(int32_t slotsRewardType) {
     if (GameObject* o = imgIcon.Get())
         if (auto* img = o->GetComponent<UiImage>())
-            img->SetSprite("SpriteAtlas/SlotsAtlas", slotsRewardType == kCoins100 ? "slots_icon4" : "slots_icon3");
+            img->SetSprite("SpriteAtlas/SlotsAtlas",
+                           slotsRewardType == kCoins100 ? "slots_icon4" : "slots_icon3");
     SetActive(bigWinPanel, true);
     TimerManager::Start(
         kBigWinTimer,
@@ -147,10 +154,18 @@ void UIMainPanel::ShowFreeTimePanel() {
         kBannerSeconds, 0.0f, 1);
 }
 
-void UIMainPanel::ShowTapTap() { SetActive(taptapHint, true); }
-void UIMainPanel::HideTapTap() { SetActive(taptapHint, false); }
-void UIMainPanel::ShowNightHint() { SetActive(nightHint, true); }
-void UIMainPanel::HideNightHint() { SetActive(nightHint, false); }
+void UIMainPanel::ShowTapTap() {
+    SetActive(taptapHint, true);
+}
+void UIMainPanel::HideTapTap() {
+    SetActive(taptapHint, false);
+}
+void UIMainPanel::ShowNightHint() {
+    SetActive(nightHint, true);
+}
+void UIMainPanel::HideNightHint() {
+    SetActive(nightHint, false);
+}
 
 void UIMainPanel::ShowJarLabels(const std::string& saved, const std::string& energy) {
     if (GameObject* o = txtSaved.Get())
@@ -159,19 +174,27 @@ void UIMainPanel::ShowJarLabels(const std::string& saved, const std::string& ene
         if (auto* t = o->GetComponent<UiText>()) t->text = energy;
 }
 
-bool UIMainPanel::wallClickFlag() const { return wallBtn.Get() && wallBtn.Get()->clickFlag; }
+bool UIMainPanel::wallClickFlag() const {
+    return wallBtn.Get() && wallBtn.Get()->clickFlag;
+}
 void UIMainPanel::setWallClickFlag(bool v) {
     if (auto* b = wallBtn.Get()) b->clickFlag = v;
 }
-bool UIMainPanel::shakeClickFlag() const { return shakeBtn.Get() && shakeBtn.Get()->clickFlag; }
+bool UIMainPanel::shakeClickFlag() const {
+    return shakeBtn.Get() && shakeBtn.Get()->clickFlag;
+}
 void UIMainPanel::setShakeClickFlag(bool v) {
     if (auto* b = shakeBtn.Get()) b->clickFlag = v;
 }
-bool UIMainPanel::baffleClickFlag() const { return noBaffleBtn.Get() && noBaffleBtn.Get()->clickFlag; }
+bool UIMainPanel::baffleClickFlag() const {
+    return noBaffleBtn.Get() && noBaffleBtn.Get()->clickFlag;
+}
 void UIMainPanel::setBaffleClickFlag(bool v) {
     if (auto* b = noBaffleBtn.Get()) b->clickFlag = v;
 }
-int32_t UIMainPanel::BaffleCount() const { return noBaffleBtn.Get() ? noBaffleBtn.Get()->count : 0; }
+int32_t UIMainPanel::BaffleCount() const {
+    return noBaffleBtn.Get() ? noBaffleBtn.Get()->count : 0;
+}
 
 // A spin that won nothing with no spins left: the offer is made once; a
 // second empty result in a row (after the offer's extra spin) only clears

@@ -45,14 +45,17 @@ void UIMainToolButton::Awake() {
 }
 
 void UIMainToolButton::OnDestroy() {
-    EventCenter::RemoveListener(FreeEventId(), NotificationDelegate::Bind(this, &UIMainToolButton::RefreshDot));
+    EventCenter::RemoveListener(FreeEventId(),
+                                NotificationDelegate::Bind(this, &UIMainToolButton::RefreshDot));
 }
 
 void UIMainToolButton::SetActive(ObjectHandle h, bool active) {
     if (GameObject* o = h.Get()) o->SetActive(active);
 }
 
-void UIMainToolButton::RefreshDot(const EventPayload&) { SetActive(dot, FreeCount() > 0); }
+void UIMainToolButton::RefreshDot(const EventPayload&) {
+    SetActive(dot, FreeCount() > 0);
+}
 
 void UIMainToolButton::OnClick() {
     if (!clickFlag || count > 0) return;
@@ -114,9 +117,15 @@ void UIMainToolButton::Step() {
 
 // ---- wall --------------------------------------------------------------------
 
-const char* UIMainWallButton::Panel() const { return UI::UI_WALL_PANEL; }
-int32_t UIMainWallButton::FreeEventId() const { return EventID::WALL_FREE_COUNT; }
-int32_t UIMainWallButton::FreeCount() const { return UserData::WallFreeCount(); }
+const char* UIMainWallButton::Panel() const {
+    return UI::UI_WALL_PANEL;
+}
+int32_t UIMainWallButton::FreeEventId() const {
+    return EventID::WALL_FREE_COUNT;
+}
+int32_t UIMainWallButton::FreeCount() const {
+    return UserData::WallFreeCount();
+}
 bool UIMainWallButton::StartTool() {
     if (TNGameSystem::Instance) TNGameSystem::Instance->RaiseWall(true);
     return true;
@@ -127,9 +136,15 @@ void UIMainWallButton::EndTool() {
 
 // ---- no baffle -----------------------------------------------------------------
 
-const char* UIMainNoBaffleButton::Panel() const { return UI::UI_NOBAFFLE_PANEL; }
-int32_t UIMainNoBaffleButton::FreeEventId() const { return EventID::NOBAFFLE_FREE_COUNT; }
-int32_t UIMainNoBaffleButton::FreeCount() const { return UserData::NoBaffleFreeCount(); }
+const char* UIMainNoBaffleButton::Panel() const {
+    return UI::UI_NOBAFFLE_PANEL;
+}
+int32_t UIMainNoBaffleButton::FreeEventId() const {
+    return EventID::NOBAFFLE_FREE_COUNT;
+}
+int32_t UIMainNoBaffleButton::FreeCount() const {
+    return UserData::NoBaffleFreeCount();
+}
 bool UIMainNoBaffleButton::StartTool() {
     if (TNGameSystem::Instance) TNGameSystem::Instance->RaiseBaffle(false);
     return true;
@@ -140,9 +155,15 @@ void UIMainNoBaffleButton::EndTool() {
 
 // ---- shake ---------------------------------------------------------------------
 
-const char* UIMainShakeButton::Panel() const { return UI::UI_SHAKE_PANEL; }
-int32_t UIMainShakeButton::FreeEventId() const { return EventID::SHAKE_FREE_COUNT; }
-int32_t UIMainShakeButton::FreeCount() const { return UserData::ShakeFreeCount(); }
+const char* UIMainShakeButton::Panel() const {
+    return UI::UI_SHAKE_PANEL;
+}
+int32_t UIMainShakeButton::FreeEventId() const {
+    return EventID::SHAKE_FREE_COUNT;
+}
+int32_t UIMainShakeButton::FreeCount() const {
+    return UserData::ShakeFreeCount();
+}
 bool UIMainShakeButton::StartTool() {
     // The countdown starts only when the server grants the shake.
     auto self = ComponentRef<UIMainToolButton>::From(this);

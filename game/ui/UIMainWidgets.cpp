@@ -19,9 +19,15 @@
 namespace tumbla {
 
 namespace MainFormats {
-std::string Tokens(int64_t tokens) { return NumberFormat::Format(tokens, "N0"); }
-std::string Dollars(float dollars) { return NumberFormat::Format(dollars, "0.##"); }
-std::string Cards(int32_t cards) { return std::to_string(cards); }
+std::string Tokens(int64_t tokens) {
+    return NumberFormat::Format(tokens, "N0");
+}
+std::string Dollars(float dollars) {
+    return NumberFormat::Format(dollars, "0.##");
+}
+std::string Cards(int32_t cards) {
+    return std::to_string(cards);
+}
 int32_t DollarsToCents(float dollars) {
     // 1.05 dollars in a float is 1.0499999: truncation would store 104.
     return static_cast<int32_t>(std::lround(static_cast<double>(dollars) * 100.0));
@@ -54,13 +60,15 @@ void OpenOnClick(Component& c, const char* panel) {
 
 void UIMainTokenGroup::Awake() {
     textToken = Part(*this, "textToken");
-    EventCenter::AddListener(EventID::UPDATECOIN, NotificationDelegate::Bind(this, &UIMainTokenGroup::Refresh));
+    EventCenter::AddListener(EventID::UPDATECOIN,
+                             NotificationDelegate::Bind(this, &UIMainTokenGroup::Refresh));
     OpenOnClick(*this, UI::UICONVERTPANEL);
     Refresh();
 }
 
 void UIMainTokenGroup::OnDestroy() {
-    EventCenter::RemoveListener(EventID::UPDATECOIN, NotificationDelegate::Bind(this, &UIMainTokenGroup::Refresh));
+    EventCenter::RemoveListener(EventID::UPDATECOIN,
+                                NotificationDelegate::Bind(this, &UIMainTokenGroup::Refresh));
 }
 
 void UIMainTokenGroup::Refresh(const EventPayload&) {
@@ -71,7 +79,8 @@ void UIMainTokenGroup::Refresh(const EventPayload&) {
 
 void UIMainDollarsGroup::Awake() {
     textDollar = Part(*this, "textDollar");
-    EventCenter::AddListener(EventID::UPDATEHBCASH, NotificationDelegate::Bind(this, &UIMainDollarsGroup::Refresh));
+    EventCenter::AddListener(EventID::UPDATEHBCASH,
+                             NotificationDelegate::Bind(this, &UIMainDollarsGroup::Refresh));
     OpenOnClick(*this, UI::UICONVERTPANEL);
     Refresh();
 }
@@ -121,7 +130,8 @@ void UIMainHintBase::Slide(ObjectHandle tab, ObjectHandle text, int32_t value) {
 void UIMainSlotsHint::Awake() {
     hintSlot = Part(*this, "hintSlot");
     textSlot = Part(*this, "textSlot");
-    EventCenter::AddListener(EventID::ON_ADD_SLOTS_NUM, NotificationDelegate::Bind(this, &UIMainSlotsHint::Refresh));
+    EventCenter::AddListener(EventID::ON_ADD_SLOTS_NUM,
+                             NotificationDelegate::Bind(this, &UIMainSlotsHint::Refresh));
 }
 
 void UIMainSlotsHint::OnDestroy() {
@@ -129,7 +139,9 @@ void UIMainSlotsHint::OnDestroy() {
                                 NotificationDelegate::Bind(this, &UIMainSlotsHint::Refresh));
 }
 
-void UIMainSlotsHint::Refresh(const EventPayload&) { Slide(hintSlot, textSlot, UserData::SlotsNum()); }
+void UIMainSlotsHint::Refresh(const EventPayload&) {
+    Slide(hintSlot, textSlot, UserData::SlotsNum());
+}
 
 void UIMainRouletteHint::Awake() {
     hintRoulette = Part(*this, "hintRoulette");
@@ -163,7 +175,8 @@ void UIMainRewardHint::OnDestroy() {
 void UIMainRewardHint::Refresh(const EventPayload&) {
     const bool coin = UserData::RewardType != 0;
     if (GameObject* o = imgReward.Get())
-        if (auto* img = o->GetComponent<UiImage>()) img->SetSprite("SpriteAtlas/UIAtlas", coin ? "frm34" : "frm17");
+        if (auto* img = o->GetComponent<UiImage>())
+            img->SetSprite("SpriteAtlas/UIAtlas", coin ? "frm34" : "frm17");
     if (GameObject* o = textReward.Get())
         if (auto* t = o->GetComponent<UiText>()) t->color = coin ? ColorCoin : ColorToken;
     Slide(hintReward, textReward, UserData::RewardNum);
@@ -171,9 +184,15 @@ void UIMainRewardHint::Refresh(const EventPayload&) {
 
 // ---- buttons -----------------------------------------------------------------
 
-void UIMainInfoButton::Awake() { OpenOnClick(*this, UI::UIINFOPANEL); }
-void UIMainSettingButton::Awake() { OpenOnClick(*this, UI::UISETTINGPANEL); }
-void UIMainMaxBonusButton::Awake() { OpenOnClick(*this, UI::UICONVERTPANEL); }
+void UIMainInfoButton::Awake() {
+    OpenOnClick(*this, UI::UIINFOPANEL);
+}
+void UIMainSettingButton::Awake() {
+    OpenOnClick(*this, UI::UISETTINGPANEL);
+}
+void UIMainMaxBonusButton::Awake() {
+    OpenOnClick(*this, UI::UICONVERTPANEL);
+}
 
 void TapPanel::Awake() {
     if (auto* img = Owner().GetComponent<UiImage>())

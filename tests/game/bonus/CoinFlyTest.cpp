@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiLayout.h"
+#include "game/board/BoardDoors.h"
 #include "game/board/DropWiget.h"
 #include "game/bonus/BonusPanels.h"
 #include "game/bonus/UICoinFlyItem.h"
@@ -14,7 +15,6 @@
 #include "game/core/UI.h"
 #include "game/ui/MainScreen.h"
 #include "game/ui/MainScreenDoors.h"
-#include "game/board/BoardDoors.h"
 
 namespace tumbla::test {
 namespace {

@@ -22,7 +22,8 @@ protected:
     }
     ~CollectionTest() override { UICollectLetter::ResetForTests(); }
     GameObject* Bottle(int32_t b) const {
-        return Child(UI::UICOLLECTIONPANEL, "Content/content/line" + std::to_string(b / 3) + "/btn" + std::to_string(b % 3));
+        return Child(UI::UICOLLECTIONPANEL,
+                     "Content/content/line" + std::to_string(b / 3) + "/btn" + std::to_string(b % 3));
     }
 };
 
@@ -35,10 +36,10 @@ TEST_F(CollectionTest, SlotsShowOwnedBottlesShadowsAndNothingPastTheLast) {
         const char* sprite;  // nullptr: hidden
         bool owned;
     };
-    for (const Case& c : {Case{0, "icn_bottle_1", true}, Case{1, "icn_bottle_shadow_1", false},
-                          Case{13, "icn_bottle_shadow_2", false}, Case{27, "icn_bottle_3", true},
-                          Case{37, "icn_bottle_3", true}, Case{38, "icn_bottle_shadow_3", false},
-                          Case{39, nullptr, false}}) {
+    for (const Case& c :
+         {Case{0, "icn_bottle_1", true}, Case{1, "icn_bottle_shadow_1", false},
+          Case{13, "icn_bottle_shadow_2", false}, Case{27, "icn_bottle_3", true},
+          Case{37, "icn_bottle_3", true}, Case{38, "icn_bottle_shadow_3", false}, Case{39, nullptr, false}}) {
         auto look = UICollectLine::LookOf(c.b);
         ASSERT_EQ(look.has_value(), c.sprite != nullptr) << c.b;
         if (!look) continue;
@@ -69,15 +70,20 @@ TEST_F(CollectionTest, TheBookHasThirteenLinesAndAnOwnedBottleOpensItsLetter) {
     GameObject* letter = Child(UI::UICOLLECTIONPANEL, "Content/collectLetter");
     ASSERT_NE(letter, nullptr);
     EXPECT_TRUE(letter->ActiveSelf());
-    EXPECT_EQ(Child(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/letterText")->GetComponent<UiText>()->text,
+    EXPECT_EQ(Child(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/letterText")
+                  ->GetComponent<UiText>()
+                  ->text,
               UICollectLetter::letters()[27]);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Child(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/parchment" + std::to_string(i))->ActiveSelf(),
+        EXPECT_EQ(Child(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/parchment" + std::to_string(i))
+                      ->ActiveSelf(),
                   i == 2)
             << i;
     // A letter that does not exist leaves the view as it is; close hides it.
     letter->GetComponent<UICollectLetter>()->ShowLetter(38);
-    EXPECT_EQ(Child(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/letterText")->GetComponent<UiText>()->text,
+    EXPECT_EQ(Child(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/letterText")
+                  ->GetComponent<UiText>()
+                  ->text,
               UICollectLetter::letters()[27]);
     Press(UI::UICOLLECTIONPANEL, "Content/collectLetter/content/closeBtn");
     EXPECT_FALSE(letter->ActiveSelf());

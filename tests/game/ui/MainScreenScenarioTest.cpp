@@ -9,10 +9,10 @@
 #include <string>
 
 #include "engine/app/Input.h"
-#include "engine/core/Template.h"
 #include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
 #include "engine/graphics/Screen.h"
 #include "engine/http/HttpClient.h"
 #include "engine/input/InputState.h"
@@ -62,7 +62,8 @@ protected:
         def.boot.installCrashReporter = false;
         def.backendClients = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
-        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt));
+        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; },
+                                    600, kDt));
         host->StepFor(1.0, kDt);  // the board's start and the main screen's open animation
         ASSERT_TRUE(TNGameSystem::Instance);
     }

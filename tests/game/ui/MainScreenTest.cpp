@@ -114,15 +114,17 @@ TEST(MainFormats, TokensAreGroupedDollarsDropTrailingZerosAndCentsRound) {
         int64_t tokens;
         const char* text;
     };
-    for (const Case& c : {Case{1000000, "1,000,000"}, Case{0, "0"}, Case{999, "999"}, Case{1234567, "1,234,567"}})
+    for (const Case& c :
+         {Case{1000000, "1,000,000"}, Case{0, "0"}, Case{999, "999"}, Case{1234567, "1,234,567"}})
         EXPECT_EQ(MainFormats::Tokens(c.tokens), c.text) << c.tokens;
     struct Dollars {
         float value;
         const char* text;
         int32_t cents;
     };
-    for (const Dollars& d : {Dollars{12.5f, "12.5", 1250}, Dollars{3.0f, "3", 300}, Dollars{1.05f, "1.05", 105},
-                             Dollars{0.29f, "0.29", 29}, Dollars{97.99f, "97.99", 9799}, Dollars{1234.5f, "1234.5", 123450}}) {
+    for (const Dollars& d :
+         {Dollars{12.5f, "12.5", 1250}, Dollars{3.0f, "3", 300}, Dollars{1.05f, "1.05", 105},
+          Dollars{0.29f, "0.29", 29}, Dollars{97.99f, "97.99", 9799}, Dollars{1234.5f, "1234.5", 123450}}) {
         EXPECT_EQ(MainFormats::Dollars(d.value), d.text) << d.value;
         EXPECT_EQ(MainFormats::DollarsToCents(d.value), d.cents) << d.value;
     }
@@ -177,7 +179,12 @@ TEST_F(MainScreenTest, EnergyCountdownIsHiddenAtFortyAndRunsFromThirtyNine) {
     UserData::PhysicalAdd(0, 1);
     EventCenter::PostDispatchEvent(EventID::UPDATE_PHYSICAL);
     EXPECT_FALSE(Active(kCountdownGroup));
-    EXPECT_FALSE(main->Owner().transform.Find("Content/topBar/energyGroup")->Owner().GetComponent<UIMainCoinNumber>()->Clock().Running());
+    EXPECT_FALSE(main->Owner()
+                     .transform.Find("Content/topBar/energyGroup")
+                     ->Owner()
+                     .GetComponent<UIMainCoinNumber>()
+                     ->Clock()
+                     .Running());
 }
 
 TEST_F(MainScreenTest, EnergyCounterCatchesUpTheTimeSpentAwayWhenItIsCreated) {
@@ -196,10 +203,12 @@ TEST_F(MainScreenTest, FreeTimeShowsItsSecondsAndGivesTheCounterBackAtTheEnd) {
     ASSERT_NE(counter, nullptr);
     std::vector<int32_t> updates;
     int finished = 0;
-    counter->AddShowFreeTime(5, [&](int32_t s) { updates.push_back(s); }, [&] { ++finished; });
+    counter->AddShowFreeTime(
+        5, [&](int32_t s) { updates.push_back(s); }, [&] { ++finished; });
     Wait(2.05);
     // A second call restarts with its own seconds.
-    counter->AddShowFreeTime(2, [&](int32_t s) { updates.push_back(s); }, [&] { ++finished; });
+    counter->AddShowFreeTime(
+        2, [&](int32_t s) { updates.push_back(s); }, [&] { ++finished; });
     EXPECT_TRUE(Active("Content/topBar/energyGroup/freeRoot"));
     Wait(3.1);
     EXPECT_EQ(finished, 1);
@@ -281,8 +290,9 @@ TEST_F(MainScreenTest, TwoEmptyResultsInARowOfferAnotherSpinOnlyOnce) {
         const char* panel;
         bool UIMainPanel::*flag;
     };
-    for (const Case& c : {Case{EventID::SLOTSAGAIN, UI::UI_SLOTSAGAIN_PANEL, &UIMainPanel::slotsAgainFlag},
-                          Case{EventID::ROULETTEAGAIN, UI::UI_ROULETTEAGAIN_PANEL, &UIMainPanel::rouletteAgainFlag}}) {
+    for (const Case& c :
+         {Case{EventID::SLOTSAGAIN, UI::UI_SLOTSAGAIN_PANEL, &UIMainPanel::slotsAgainFlag},
+          Case{EventID::ROULETTEAGAIN, UI::UI_ROULETTEAGAIN_PANEL, &UIMainPanel::rouletteAgainFlag}}) {
         EventCenter::PostDispatchEvent(c.event);
         EXPECT_NE(panels->GetUI(c.panel).Get(), nullptr) << c.panel;
         EXPECT_TRUE(main->*c.flag);
@@ -354,7 +364,8 @@ TEST_F(MainScreenTest, BannersHideAfterTwoSecondsAndTheFreeTimeBannerLeavesTheTa
     Open();
     main->ShowBigWin(UIMainPanel::kCoins100);
     EXPECT_TRUE(Active("Content/bigWinPanel"));
-    EXPECT_EQ(Child(kMain, "Content/bigWinPanel/imgIcon")->GetComponent<UiImage>()->spriteName, "slots_icon4");
+    EXPECT_EQ(Child(kMain, "Content/bigWinPanel/imgIcon")->GetComponent<UiImage>()->spriteName,
+              "slots_icon4");
     main->ShowFreeTimePanel();
     // The named timers run on the frame loop's timer manager.
     for (int i = 0; i < 19; ++i) TimerManager::OnUpdate(0.1f);
