@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -44,6 +45,7 @@ struct ServerLog {
     std::vector<int32_t> physical;
     int32_t refills = 0;
     int32_t loginDay = 4;
+    std::function<void(bool)> shakeAnswer;
 };
 
 class FakeServer : public MainServerDoor {
@@ -53,6 +55,7 @@ public:
     void RequestRefillUnit(std::function<void(const Units&)>) override { ++log.refills; }
     int32_t LoginDay() override { return log.loginDay; }
     void SetLoginDay(int32_t day) override { log.loginDay = day; }
+    void RequestShake(std::function<void(bool)> answer) override { log.shakeAnswer = std::move(answer); }
 
 private:
     ServerLog& log;
@@ -258,6 +261,38 @@ TEST_F(MainScreenTest, WallButtonCountsDownWithTheWallUpAndGivesItselfBackAtZero
     EXPECT_TRUE(main->wallClickFlag());
     Press(kMain, "Content/wallBtn");
     EXPECT_EQ(tool.shows, 2);
+}
+
+TEST_F(MainScreenTest, TheShakeRunsOnlyOnTheServersYesAndShakesTheBoard3Point9SecondsLater) {
+    Open();
+    ASSERT_TRUE(panels->Show(UI::UI_SHAKE_PANEL));
+    panels->GetUI(UI::UI_SHAKE_PANEL).Get()->AddComponent<InstantToolPanel>();
+    int shakes = 0, pushes = 0;
+    EventSubscription a = EventCenter::Subscribe(EventID::SHAKE, [&](const EventPayload&) { ++shakes; });
+    EventSubscription b = EventCenter::Subscribe(EventID::NOTIFY_SHAKEPUSH, [&](const EventPayload&) { ++pushes; });
+
+    Press(kMain, "Content/shakeBtn");
+    ASSERT_TRUE(server.shakeAnswer);
+    EXPECT_FALSE(Active("Content/shakeBtn/shakeItem")) << "nothing before the answer";
+    std::exchange(server.shakeAnswer, {})(false);
+    EXPECT_FALSE(Active("Content/shakeBtn/shakeItem"));
+    EXPECT_EQ(main->shakeBtn.Get()->count, 0);
+    EXPECT_EQ(pushes, 0);
+
+    main->setShakeClickFlag(true);  // the tool panel closed
+    Press(kMain, "Content/shakeBtn");
+    ASSERT_TRUE(server.shakeAnswer);
+    std::exchange(server.shakeAnswer, {})(true);
+    EXPECT_TRUE(Active("Content/shakeBtn/shakeItem"));
+    EXPECT_EQ(main->shakeBtn.Get()->count, 30);
+    EXPECT_EQ(pushes, 1);
+    for (int i = 0; i < 38; ++i) TimerManager::OnUpdate(0.1f);
+    EXPECT_EQ(shakes, 0);
+    TimerManager::OnUpdate(0.15f);
+    EXPECT_EQ(shakes, 1);
+    Wait(30.5);
+    EXPECT_FALSE(Active("Content/shakeBtn/shakeItem"));
+    EXPECT_TRUE(main->shakeClickFlag());
 }
 
 TEST_F(MainScreenTest, AToolPanelWithoutAToolSideLeavesTheButtonUsable) {
