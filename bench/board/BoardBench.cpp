@@ -3,7 +3,7 @@
 // "Main"), N items lying on the table, the pointer held on the board so a
 // token drops every 0.3 s, and one frame = one World frame of 1/60 s (one
 // physics step with the pusher, collectors, walls, timers, the game's
-// updates and the debug overlay).
+// updates and the main screen over it).
 //
 // Procedure: fill the table with N tier-0 tokens in batches (dropped over
 // the table, settled), warm up 3 s with the pointer held, then time frames.

@@ -7,6 +7,7 @@ void ResetBoardDoorsForTests() {
     BoardCycleDoor::Reset();
     BoardBonusDoor::Reset();
     BoardBoostsDoor::Reset();
+    BoardScreenDoor::Reset();
     BoardSoundDoor::Reset();
     BoardDeviceDoor::Reset();
     BoardServerDoor::Reset();

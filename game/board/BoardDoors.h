@@ -43,8 +43,6 @@ public:
     virtual void AddNightTime(int32_t /*seconds*/) {}
     // Pins choose their day or night sounds.
     virtual bool IsNight() { return false; }
-    // The count last shown by the main screen's hourglass, saved with the board.
-    virtual int32_t HourglassCount() { return 0; }
     // The lucky energy bar filled up and is spent.
     virtual void ConsumeLuckyEnergy() {}
     // 0-100, read when the bar's sign and effect are refreshed.
@@ -53,8 +51,6 @@ public:
     virtual int32_t CrazyNightTimes() { return 0; }
     // Board start: the lucky-energy count timer.
     virtual void InitLuckyEnergyTimer() {}
-    // The hint shown while the night is about to start.
-    virtual void ShowNightHint(bool /*visible*/) {}
 };
 
 // The bonus games (slot machine, lucky roulette); installed by their panels.
@@ -73,8 +69,20 @@ class BoardBoostsDoor : public Door<BoardBoostsDoor> {
 public:
     // The balloon boost is on: drops make coins and cost nothing.
     virtual bool IsBalloonOn() { return false; }
+};
+
+// What the main screen shows for the board and counts for it; installed by
+// the main screen when it is created, removed when it goes.
+class BoardScreenDoor : public Door<BoardScreenDoor> {
+public:
+    // The count last shown by the main screen's hourglass, saved with the board.
+    virtual int32_t HourglassCount() { return 0; }
+    // The hint shown while the night is about to start.
+    virtual void ShowNightHint(bool /*visible*/) {}
     // The no-baffle tool is counting down: the baffles stay down.
     virtual bool IsNoBaffleCounting() { return false; }
+    // The jar labels changed: saved coins ("3/6") and lucky energy ("40/100").
+    virtual void ShowJarLabels(const std::string& /*saved*/, const std::string& /*energy*/) {}
 };
 
 // Sound and feedback; installed by the sound manager.

@@ -39,7 +39,7 @@ public:
     static constexpr int32_t kNightSeconds = 45;
 
     double time = -1.0;  // real time of the last accepted drop
-    int64_t dropCount = 0;  // drops made by Spwan in this run (debug overlay, automation)
+    int64_t dropCount = 0;  // drops made by Spwan in this run (dumps, automation)
     glm::vec3 spwanPos{0.0f, 40.0f, 118.0f};
     glm::vec2 spwanPosX{-20.0f, 20.0f};
     float factor = 100.0f;

@@ -76,7 +76,7 @@ void TNGameSystem::RaiseBaffle(bool isUp) {
     GameObject* b = baffles.Get();
     if (!b) return;
     if (isUp) {
-        if (BoardBoostsDoor::Get().IsNoBaffleCounting() || b->ActiveSelf()) return;
+        if (BoardScreenDoor::Get().IsNoBaffleCounting() || b->ActiveSelf()) return;
         auto counter = UserData::CounterInfo();
         if (!counter || !counter->hasCollectSuccess) return;
         baffleFrom = 0.0f;
@@ -117,6 +117,7 @@ void TNGameSystem::UpdateBaffles() {
 void TNGameSystem::SavedCoin_Changed(const EventPayload&) {
     const int32_t count = UserData::SavedCoinNum();
     txtSaved = fmt::format("{}/6", count);
+    BoardScreenDoor::Get().ShowJarLabels(txtSaved, txtEnergy);
     auto counter = UserData::CounterInfo();
     SetActive(ChildOf(btnFreeTime, 0), count >= 6 && counter && counter->endlessTimes <= 2);
     auto* particles = ComponentOf<ParticleSystem>(jar_right);
@@ -161,6 +162,7 @@ void TNGameSystem::LuckyEnergyChanged(const EventPayload&) {
         jar->material.textureOffset = p == 100 ? glm::vec2(0.0f) : glm::vec2(0.0f, 0.14f - 0.0014f * p);
     SetActive(ChildOf(btnLuckyEnergy, 0), p == 100);
     txtEnergy = fmt::format("{}/100", p);
+    BoardScreenDoor::Get().ShowJarLabels(txtSaved, txtEnergy);
 }
 
 void TNGameSystem::StartCrazyNight() {
@@ -175,13 +177,12 @@ void TNGameSystem::StartCrazyNight() {
         return;
     }
     BoardBonusDoor::Get().AddGiveSlotTime();
-    cycle.ShowNightHint(true);
+    BoardScreenDoor::Get().ShowNightHint(true);
     TimerManager::Start(
         "ShowNightHint",
         [] {
-            BoardCycleDoor& c = BoardCycleDoor::Get();
-            c.ChangeSceneState(kSceneStateNight, kNightSeconds, false);
-            c.ShowNightHint(false);
+            BoardCycleDoor::Get().ChangeSceneState(kSceneStateNight, kNightSeconds, false);
+            BoardScreenDoor::Get().ShowNightHint(false);
         },
         2.0f, 0.0f, 1);
 }

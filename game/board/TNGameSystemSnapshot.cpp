@@ -92,7 +92,7 @@ void TNGameSystem::CaptureSceneData() {
     }
     data.gameStage = GameStage;
     data.sceneState = BoardCycleDoor::Get().SceneStateId();
-    data.countTime = BoardCycleDoor::Get().HourglassCount();
+    data.countTime = BoardScreenDoor::Get().HourglassCount();
     SceneData::Store(data);
 }
 

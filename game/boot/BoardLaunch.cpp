@@ -22,7 +22,7 @@
 #include "game/net/TarnAnalytics.h"
 #include "game/net/WebRequestHost.h"
 #include "game/board/BoardComponents.h"
-#include "game/presentation/BoardDebugOverlay.h"
+#include "game/bonus/BonusPanels.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropWiget.h"
@@ -33,6 +33,8 @@
 #include "game/core/TimerManager.h"
 #include "game/state/ConfigSystem.h"
 #include "game/state/TimeDownUitl.h"
+#include "game/ui/MainScreen.h"
+#include "game/ui/MainScreenDoors.h"
 #include "game/ui/UiStartup.h"
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
@@ -82,15 +84,13 @@ public:
     void Update() override { WebRequestHost::Poll(); }
 };
 
-// The board's panels door until the panel manager exists: panel requests are
-// logged and shown as a notice on the debug overlay; the pointer test asks the
-// UI event system this start-up puts on the world.
+// The board's panels door when the panel manager is missing: panel requests
+// are logged; the pointer test asks the UI event system this start-up puts on
+// the world.
 class InterimPanelsDoor : public BoardPanelsDoor {
 public:
     void ShowPanel(const std::string& panelName) override {
-        Log::I(kTag, "panel {0} asked for; panels are not built yet", panelName);
-        if (BoardDebugOverlay* overlay = BoardDebugOverlay::Instance())
-            overlay->ShowNotice(panelName + " (panels come later)");
+        Log::E(kTag, "panel {0} asked for, but there is no panel manager", panelName);
     }
     bool IsPointerOverUi(int pointerId) override {
         EventSystem* events = EventSystem::Current();
@@ -111,6 +111,23 @@ public:
         });
     }
     int64_t ServerNowTicks() override { return GameClock::ServerNowTicks(); }
+};
+
+// The local server's side of the main screen.
+class LocalServerMainDoor : public MainServerDoor {
+public:
+    void SetPhysical(int32_t count) override { ShadowServerData::SetPhysical(count); }
+    void RequestRefillUnit(std::function<void(const Units&)> answer) override {
+        CashServerHelper::GetTokenCoinBuyCD([answer = std::move(answer)](const ResponseData<TokenCoinNums>& r) {
+            if (r.IsSuccess() && r.data) answer(r.data->tokencoin_nums);
+        });
+    }
+    void RequestShake(std::function<void(bool)> answer) override {
+        CashServerHelper::GetTokenCoinBuyShake(
+            [answer = std::move(answer)](const ResponseData<TokenCoinNums>& r) { answer(r.IsSuccess()); });
+    }
+    int32_t LoginDay() override { return ShadowServerData::LoginDay(); }
+    void SetLoginDay(int32_t day) override { ShadowServerData::SetLoginDay(day); }
 };
 
 void RegisterSceneComponents() {
@@ -158,17 +175,6 @@ nlohmann::json DumpPlayer(World&) {
     return j;
 }
 
-void AddOverlay(World& world) {
-    EnergyRefillClockDef clock;
-    clock.requestUnit = [](std::function<void(const std::vector<TokenCoinNum>&)> answer) {
-        CashServerHelper::GetTokenCoinBuyCD([answer = std::move(answer)](const ResponseData<TokenCoinNums>& r) {
-            if (r.IsSuccess() && r.data) answer(r.data->tokencoin_nums);
-        });
-    };
-    clock.mirrorCount = [](int32_t count) { ShadowServerData::SetPhysical(count); };
-    BoardDebugOverlay::Create(world, std::move(clock));
-}
-
 void LoadBoard(World& world, const BoardLaunchDef& def) {
     L().phase = BoardLaunch::Phase::LoadingScene;
     std::shared_ptr<SceneLoadOperation> op = world.LoadScene(def.scene);
@@ -191,6 +197,7 @@ public:
         World& world = Owner().GetWorld();
         HttpClient* http = L().http;
         BoardServerDoor::Install(std::make_unique<LocalServerDoor>());
+        MainServerDoor::Install(std::make_unique<LocalServerMainDoor>());
         ShadowServerManager::InitServer(*http, [&world, d = def] {
             L().phase = BoardLaunch::Phase::LoggingIn;
             CashServerHelper::Login([&world, d](const ResponseData<LoginResult>& r) {
@@ -198,7 +205,7 @@ public:
                 // board still opens on it.
                 if (!r.IsSuccess())
                     Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
-                if (d.debugOverlay) AddOverlay(world);
+                if (d.mainScreen) MainScreen::Open();
                 LoadBoard(world, d);
             });
         });
@@ -258,8 +265,9 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
         s.uiDrawingAdded = true;
     }
     SoundStartup::Install(world);
+    RegisterBonusPanels();
     // The panel manager installs the board's panels door; without a UI root
-    // the board's requests show up as the debug overlay's notice.
+    // the board's requests are logged.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
@@ -278,6 +286,7 @@ void BoardLaunch::ResetForTests() {
     s.events.reset();
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
+    MainScreen::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

@@ -8,15 +8,16 @@
 // (GameBoot::Start: the GameManager and the player store), puts a UI event
 // system and the UI drawing on the world, brings up the sound manager
 // (SoundStartup, which installs the board's sound door) and the panel manager
-// (UiStartup, which installs the board's panels door; the debug overlay's
-// notices stand in when the UI root is missing), and starts the local server
+// (UiStartup, which installs the board's panels door; without a UI root the
+// board's panel requests are only logged), and starts the local server
 // (ShadowServerManager::InitServer: network time through `http`, from the
 // global settings' "netTime.sites"; an empty list takes the device clock at
 // once) at the first frame, after the GameManager's start step, where the
 // login screen would, installing the board's door to the server's counters
-// first. When the time is known it logs in
+// and the main screen's server door (MainServerDoor) first. When the time is known it logs in
 // (CashServerHelper::Login, which updates the player state and saves it),
-// adds the debug overlay (BoardDebugOverlay) and loads the scene;
+// opens the main screen and the fly-in layer (MainScreen::Open, where the
+// login screen hands over) and loads the scene;
 // Phase::Ready once the scene is active. With an empty site list a headless
 // run is Ready after two or three frames.
 //
@@ -45,7 +46,7 @@ class World;
 struct BoardLaunchDef {
     std::string scene = "Main";  // the resource "scenes/<scene>"
     GameBootDef boot;
-    bool debugOverlay = true;
+    bool mainScreen = true;  // the main screen and the fly-in layer after login
     bool backendClients = true;  // cash-out and remote requests over HTTP (else "backend not available")
 };
 

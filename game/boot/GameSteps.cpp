@@ -8,6 +8,7 @@
 
 #include "engine/automation/AutomationSteps.h"
 #include "engine/base/DateTime.h"
+#include "game/bonus/BonusSteps.h"
 #include "game/core/ConstStr.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
@@ -105,6 +106,7 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
 void Register() {
     GameClockStep::Register();
     UiSteps::Register();
+    BonusSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";

@@ -48,7 +48,7 @@ const std::vector<PanelDef>& Declarations() {
         {.name = UI::UICONVERTPANEL},
         {.name = UI::UICOLLECTIONPANEL},
         {.name = UI::UINETPANEL},
-        {.name = UI::UI_COIN_FLY_PANEL, .masked = false},
+        {.name = UI::UI_COIN_FLY_PANEL, .masked = false, .recorded = false, .openSound = "", .anim = PanelAnim::None},
         {.name = UI::UIGUIDEPANEL},
         {.name = UI::UIOFFLINEPANEL},
         {.name = UI::UICOUNTPANEL},

@@ -53,7 +53,9 @@ const char* CloseSoundOf(const std::string& name) {
 PanelManager* PanelManager::Instance() { return Live().Get(); }
 
 const std::vector<std::string>& PanelManager::allowList() {
-    static const std::vector<std::string> names{UI::UIMAINPANEL, UI::UIDRAMAPANEL, UI::UITASKRESULTPANEL};
+    // The fly-in layer is always open over the main screen and takes no touches.
+    static const std::vector<std::string> names{UI::UIMAINPANEL, UI::UI_COIN_FLY_PANEL, UI::UIDRAMAPANEL,
+                                                UI::UITASKRESULTPANEL};
     return names;
 }
 

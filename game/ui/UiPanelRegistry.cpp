@@ -2,6 +2,12 @@
 
 #include "engine/core/Template.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIDebugPanel.h"
+#include "game/ui/UIMainCoinNumber.h"
+#include "game/ui/UIMainHourglass.h"
+#include "game/ui/UIMainPanel.h"
+#include "game/ui/UIMainToolButtons.h"
+#include "game/ui/UIMainWidgets.h"
 #include "game/ui/UINetPanel.h"
 #include "game/ui/UIPlaceholderPanel.h"
 #include "game/ui/UIResultPanel.h"
@@ -15,6 +21,23 @@ void RegisterUiPanels() {
     ComponentRegistry::Register<UIPlaceholderPanel>("UIPlaceholderPanel");
     ComponentRegistry::Register<UINetPanel>("UINetPanel");
     ComponentRegistry::Register<UIResultPanel>("UIResultPanel");
+    ComponentRegistry::Register<UIMainPanel>("UIMainPanel");
+    ComponentRegistry::Register<UIMainTokenGroup>("UIMainTokenGroup");
+    ComponentRegistry::Register<UIMainDollarsGroup>("UIMainDollarsGroup");
+    ComponentRegistry::Register<UIMainCardGroup>("UIMainCardGroup");
+    ComponentRegistry::Register<UIMainCoinNumber>("UIMainCoinNumber");
+    ComponentRegistry::Register<UIMainSlotsHint>("UIMainSlotsHint");
+    ComponentRegistry::Register<UIMainRouletteHint>("UIMainRouletteHint");
+    ComponentRegistry::Register<UIMainRewardHint>("UIMainRewardHint");
+    ComponentRegistry::Register<UIMainHourglass>("UIMainHourglass");
+    ComponentRegistry::Register<UIMainWallButton>("UIMainWallButton");
+    ComponentRegistry::Register<UIMainShakeButton>("UIMainShakeButton");
+    ComponentRegistry::Register<UIMainNoBaffleButton>("UIMainNoBaffleButton");
+    ComponentRegistry::Register<UIMainInfoButton>("UIMainInfoButton");
+    ComponentRegistry::Register<UIMainSettingButton>("UIMainSettingButton");
+    ComponentRegistry::Register<UIMainMaxBonusButton>("UIMainMaxBonusButton");
+    ComponentRegistry::Register<TapPanel>("TapPanel");
+    ComponentRegistry::Register<UIDebugPanel>("UIDebugPanel");
 }
 
 }  // namespace tumbla

@@ -11,6 +11,7 @@
 #include "game/foundation/UtilUi.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/state/UserData.h"
+#include "game/ui/MainScreenDoors.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelTemplates.h"
 #include "game/ui/UIPlaceholderPanel.h"
@@ -38,6 +39,7 @@ public:
     void ShowPanel(const std::string& panelName) override {
         if (PanelManager* m = PanelManager::Instance()) m->Show(panelName);
     }
+    void ShowFlyIn(GameObject& item) override { CoinFlyDoor::Get().ShowFlyIn(item); }
     bool IsPointerOverUi(int pointerId) override {
         EventSystem* events = EventSystem::Current();
         return events && events->IsPointerOverUI(pointerId);

@@ -20,6 +20,11 @@ std::optional<nlohmann::json> ParsePanel(const nlohmann::json& step, std::string
         error = "needs a panel name";
         return std::nullopt;
     }
+    // Only declared panels: a script cannot make the manager load any path.
+    if (!UI::Find(name->get<std::string>())) {
+        error = "\"" + name->get<std::string>().substr(0, 48) + "\" is not a declared panel";
+        return std::nullopt;
+    }
     nlohmann::json args{{"what", *what}, {"name", *name}};
     if (auto layer = step.find("layer"); layer != step.end()) {
         if (*what != "show" || !layer->is_number_integer() || layer->get<int>() < 1 || layer->get<int>() > 4) {

@@ -199,12 +199,8 @@ TEST_F(TumblaScript, PanelStepsMoveTheMaskAndTheNewestToastWins) {
         Data(), {"--auto",
                  "wait 0.5; panel show UISettingPanel; wait 0.6; panel show UIRewardPanel; wait 0.6; dump;"
                  "panel close UIRewardPanel; wait 0.6; dump; panel close UISettingPanel; wait 0.5; dump;"
-                 "toast first; toast second; dump; panel show UINoSuchPanel; wait 0.5; dump; quit"});
-    // Only the unknown panel fails; the game runs on past it.
-    ASSERT_EQ(run.status, 1) << run.err << run.out;
-    std::vector<std::string> failures = run.Failures();
-    ASSERT_EQ(failures.size(), 1u) << run.out;
-    EXPECT_NE(failures[0].find("UINoSuchPanel"), std::string::npos) << failures[0];
+                 "toast first; toast second; dump; panel show UICollectionPanel; wait 0.5; dump; quit"});
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
 
     std::vector<nlohmann::json> dumps = run.Dumps();
     ASSERT_EQ(dumps.size(), 5u) << run.out;
@@ -213,7 +209,12 @@ TEST_F(TumblaScript, PanelStepsMoveTheMaskAndTheNewestToastWins) {
     EXPECT_EQ(dumps[1]["ui"]["mask"]["owner"], "UISettingPanel") << "back under the older one";
     EXPECT_FALSE(dumps[2]["ui"]["mask"]["active"].get<bool>()) << "the 0.3 s close, then a 0.15 s fade";
     EXPECT_EQ(dumps[3]["ui"]["toast"]["text"], "second");
-    EXPECT_EQ(dumps[4]["player"]["phase"], "Ready");
+    EXPECT_EQ(dumps[4]["ui"]["records"].back(), "UICollectionPanel");
+
+    // A name the panel table does not declare is refused before the first frame.
+    GameRun unknown = RunGame(Data(), {"--auto", "wait 0.5; panel show UINoSuchPanel; quit"});
+    EXPECT_EQ(unknown.status, 2) << unknown.out;
+    EXPECT_NE(unknown.err.find("not a declared panel"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ namespace {
 constexpr const char* kExpectEnv = "TUMBLA_BOARD_SCENARIO_EXPECT";
 constexpr uint32_t kSeed = 20261224;
 constexpr float kDt = 1.0f / 60.0f;
-// Over the pin field, clear of the debug overlay (screen pixels, origin bottom-left).
+// Over the pin field, clear of the main screen's widgets (screen pixels, origin bottom-left).
 constexpr glm::vec2 kHoldAt{270.0f, 620.0f};
 
 struct SeenItem {

@@ -198,6 +198,10 @@ void BoardTest::InstallDoors() {
         HookState& knobs;
         explicit Boosts(HookState& k) : knobs(k) {}
         bool IsBalloonOn() override { return knobs.balloon; }
+    };
+    struct Screen : BoardScreenDoor {
+        HookState& knobs;
+        explicit Screen(HookState& k) : knobs(k) {}
         bool IsNoBaffleCounting() override { return knobs.noBaffle; }
     };
     struct Sound : BoardSoundDoor {
@@ -226,6 +230,7 @@ void BoardTest::InstallDoors() {
     BoardCycleDoor::Install(std::make_unique<Cycle>(hooks, knobs));
     BoardBonusDoor::Install(std::make_unique<Bonus>(hooks, knobs));
     BoardBoostsDoor::Install(std::make_unique<Boosts>(knobs));
+    BoardScreenDoor::Install(std::make_unique<Screen>(knobs));
     BoardSoundDoor::Install(std::make_unique<Sound>(hooks));
     BoardDeviceDoor::Install(std::make_unique<Device>(hooks));
     BoardServerDoor::Install(std::make_unique<Server>(hooks, knobs));

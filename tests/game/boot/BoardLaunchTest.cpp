@@ -12,7 +12,7 @@
 #include "engine/settings/Settings.h"
 #include "game/board/BoardDoors.h"
 #include "game/localserver/ShadowServerData.h"
-#include "game/presentation/BoardDebugOverlay.h"
+#include "engine/ui/Graphic.h"
 #include "game/state/ConfigSystem.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
@@ -58,7 +58,7 @@ protected:
     HttpClient http;
 };
 
-TEST_F(BoardLaunchTest, LogsInAddsTheOverlayAndReportsAMissingScene) {
+TEST_F(BoardLaunchTest, LogsInOpensTheMainScreenAndReportsAMissingScene) {
     log.Expect("NoSuchScene");
     ASSERT_TRUE(Start());
     EXPECT_EQ(BoardLaunch::CurrentPhase(), BoardLaunch::Phase::WaitingForTime) << "the server starts at the first frame";
@@ -68,10 +68,11 @@ TEST_F(BoardLaunchTest, LogsInAddsTheOverlayAndReportsAMissingScene) {
     EXPECT_EQ(UserData::PhysicalCount(), 40);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "config"));
     World& world = host->GetWorld();
-    GameObject* overlay = world.Find(BoardDebugOverlay::kObjectName);
-    ASSERT_NE(overlay, nullptr);
     host->Step();
-    EXPECT_NE(overlay->GetComponent<BoardDebugOverlay>()->Text().find("Energy 40/40"), std::string::npos);
+    GameObject* energy = world.Find("UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/energyGroup/unFreeRoot/textPhysical");
+    ASSERT_NE(energy, nullptr);
+    EXPECT_EQ(energy->GetComponent<UiText>()->text, "40");
+    EXPECT_NE(world.Find("UIRoot/Canvas/Layer1/UICoinFlyPanel"), nullptr);
     EXPECT_NE(world.Find(BoardLaunch::kServerHookObject), nullptr);
 }
 

@@ -27,7 +27,7 @@ std::vector<AtlasNames> GameSprites() {
                                  "frm26",       "frm34",         "frm17",      "panel_bg",     "panel_title",
                                  "white",       "icn_token",     "icn_dollar", "icn_giftcard", "icn_energy",
                                  "btn_close",   "icn_hourglass", "icn_wall",   "icn_shake",    "icn_baffle",
-                                 "icn_finger"}},
+                                 "icn_finger",  "icn_settings",  "icn_info",   "dot_red"}},
         {"SpriteAtlas/CollectionsAtlas", {}},
         {"SpriteAtlas/click_fx", {}},
         {"gb/SpriteAtlas/LocalAtlas", {"icn_cash", "icn_cash_big", "cash_banner"}},
@@ -38,6 +38,7 @@ std::vector<AtlasNames> GameSprites() {
     for (int i = 1; i <= 3; ++i) {
         all[4].sprites.push_back(fmt::format("icn_bottle_{}", i));
         all[4].sprites.push_back(fmt::format("icn_bottle_shadow_{}", i));
+        all[4].sprites.push_back(fmt::format("parchment_{}", i));
     }
     for (int n = 1; n <= 6; ++n) all[5].sprites.push_back(fmt::format("click_fx_{:02d}", n));
     return all;
@@ -79,7 +80,7 @@ TEST(GameAssetNames, EverySpriteTheGameNamesResolvesAndIsVisible) {
             ++count;
         }
     }
-    EXPECT_EQ(count, 60u) << "the lists above shrank";
+    EXPECT_EQ(count, 66u) << "the lists above shrank";
 }
 
 TEST(GameAssetNames, EverySoundTheGameNamesResolvesToAClip) {

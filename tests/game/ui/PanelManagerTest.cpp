@@ -63,7 +63,7 @@ TEST_F(PanelManagerTest, MainLoginAndUnmaskedPanelsFollowTheirDeclarations) {
         bool recorded;
     };
     for (const Case& c : {Case{UI::UIMAINPANEL, false, false, false}, Case{UI::UILOGINPANEL, false, false, true},
-                          Case{UI::UI_COIN_FLY_PANEL, true, false, true}, Case{UI::UINETPANEL, true, true, true}}) {
+                          Case{UI::UI_COIN_FLY_PANEL, false, false, false}, Case{UI::UINETPANEL, true, true, true}}) {
         SCOPED_TRACE(c.name);
         sounds.clear();
         ASSERT_TRUE(panels->Show(c.name));

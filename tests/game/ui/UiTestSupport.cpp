@@ -12,6 +12,7 @@
 #include "game/core/DataHub.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
+#include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
 #include "game/state/UserData.h"
@@ -38,6 +39,7 @@ void ResetAll() {
 UiTest::UiTest() : world(host.GetWorld()) {
     ResetAll();
     RegisterUiComponents();
+    RegisterEffectComponents();  // effects the panels' templates carry
     struct Recorder : UiSound {
         std::vector<std::string>* out;
         explicit Recorder(std::vector<std::string>* o) : out(o) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The energy refill countdown: one unit of energy every 301 s of countdown
-// while the energy is below 40. The main screen's energy widget will own
-// one; until that screen exists the board's debug overlay runs it.
+// while the energy is below 40. The main screen's energy counter
+// (UIMainCoinNumber) owns one and advances it every frame.
 //
 // Steps (all on the main thread):
 //   CatchUp   once at creation: the part of a 300 s period spent away since

@@ -1,4 +1,4 @@
-#include "game/presentation/EnergyRefillClock.h"
+#include "game/ui/EnergyRefillClock.h"
 
 #include "game/core/GameClock.h"
 #include "game/state/UserData.h"

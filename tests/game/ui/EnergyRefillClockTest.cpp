@@ -1,4 +1,4 @@
-#include "game/presentation/EnergyRefillClock.h"
+#include "game/ui/EnergyRefillClock.h"
 
 #include <gtest/gtest.h>
 

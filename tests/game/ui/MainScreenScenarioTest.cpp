@@ -1,0 +1,109 @@
+// The game booted headless on the real board with the main screen and the
+// fly-in layer open: holding the pointer over the board still drops, and a
+// press on a main-screen button does not.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/app/Input.h"
+#include "engine/base/Random.h"
+#include "engine/core/AppHost.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/graphics/Screen.h"
+#include "engine/http/HttpClient.h"
+#include "engine/input/InputState.h"
+#include "engine/settings/Settings.h"
+#include "engine/ui/UiLayout.h"
+#include "game/board/TNGameSystem.h"
+#include "game/boot/BoardLaunch.h"
+#include "game/core/UI.h"
+#include "game/state/UserData.h"
+#include "game/ui/PanelManager.h"
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+// The usual hold point: window (270, 600) from the top of 540 x 960, in
+// screen pixels with the origin bottom-left.
+constexpr glm::vec2 kHoldAt{270.0f, 360.0f};
+
+class MainScreenScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TUMBLA_ASSET_DIR")) previousAssets = old;
+        setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 1);
+        setenv("TUMBLA_NETTIME_SITES", "[]", 1);
+        Settings::ResetGlobal();
+        Resources::ResetForTests();
+        BoardLaunch::ResetForTests();
+        Screen::SetSize({540.0f, 960.0f});
+        EngineRandom::InitState(20261225);
+    }
+    void TearDown() override {
+        Input::ResetForTests();
+        BoardLaunch::ResetForTests();
+        host.reset();
+        unsetenv("TUMBLA_NETTIME_SITES");
+        Settings::ResetGlobal();
+        setenv("TUMBLA_ASSET_DIR", previousAssets.c_str(), 1);
+        Resources::ResetForTests();
+    }
+    void Boot() {
+        host = std::make_unique<TestHost>();
+        Input::SetSource(&input);
+        BoardLaunchDef def;
+        def.boot.silenceLogs = false;
+        def.boot.installCrashReporter = false;
+        def.backendClients = false;
+        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; },
+                                    600, kDt));
+        host->StepFor(1.0, kDt);  // the board's start and the main screen's open animation
+        ASSERT_TRUE(TNGameSystem::Instance);
+    }
+    int64_t HoldFor(glm::vec2 at, double seconds) {
+        const int64_t before = TNGameSystem::Instance->dropCount;
+        input.BeginFrame();
+        input.OnPointerDown(kMousePointerId, at);
+        host->StepFor(seconds, kDt);
+        input.BeginFrame();
+        input.OnPointerUp(kMousePointerId, at);
+        host->StepFor(0.5, kDt);
+        return TNGameSystem::Instance->dropCount - before;
+    }
+
+    std::string previousAssets;
+    std::unique_ptr<TestHost> host;
+    HttpClient http;
+    InputState input;
+    test::TempDir data;
+    test::LogCapture logs;
+};
+
+TEST_F(MainScreenScenario, AHoldOverTheBoardDropsWithTheMainScreenOpenAndAButtonPressDoesNot) {
+    Boot();
+    PanelManager* panels = PanelManager::Instance();
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(panels->GetUI(UI::UIMAINPANEL).Get(), nullptr);
+    ASSERT_NE(panels->GetUI(UI::UI_COIN_FLY_PANEL).Get(), nullptr);
+
+    // Three seconds at one drop per 0.3 s.
+    EXPECT_GE(HoldFor(kHoldAt, 3.0), 9);
+    EXPECT_LE(UserData::PhysicalCount(), 31);
+
+    // Over the wall button the press belongs to the UI.
+    GameObject* wall = host->GetWorld().Find("UIRoot/Canvas/Layer1/UIMainPanel/Content/wallBtn");
+    ASSERT_NE(wall, nullptr);
+    const CanvasRect r = UiRect(*wall);
+    const glm::vec2 onButton = CanvasToScreen(r.min + r.size * 0.5f, UiScreen::Layout());
+    EXPECT_EQ(HoldFor(onButton, 2.0), 0);
+}
+
+}  // namespace
+}  // namespace tumbla
