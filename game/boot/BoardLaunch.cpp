@@ -18,6 +18,8 @@
 #include "engine/ui/UiCollector.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
+#include "game/ads/ADManager.h"
+#include "game/ads/AdsStartup.h"
 #include "game/net/BackendClients.h"
 #include "game/net/TarnAnalytics.h"
 #include "game/net/WebRequestHost.h"
@@ -217,6 +219,7 @@ public:
                 if (!r.IsSuccess())
                     Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
                 if (d.debugOverlay) AddOverlay(world);
+                ADManager::Init();
                 LoadBoard(world, d);
             });
         });
@@ -279,6 +282,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     // The panel manager installs the board's panels door; without a UI root
     // the board's requests show up as the debug overlay's notice.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
+    AdsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -296,6 +300,7 @@ void BoardLaunch::ResetForTests() {
     s.events.reset();
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
+    AdsStartup::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

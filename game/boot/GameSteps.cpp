@@ -8,6 +8,7 @@
 
 #include "engine/automation/AutomationSteps.h"
 #include "engine/base/DateTime.h"
+#include "game/ads/AdsStartup.h"
 #include "game/core/ConstStr.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
@@ -103,6 +104,7 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
 
 void Register() {
     GameClockStep::Register();
+    AdsSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";
