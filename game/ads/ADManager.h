@@ -108,11 +108,14 @@ public:
     static const Stats& Statistics();
     static nlohmann::json Dump();
 
+    // Starts both networks with the current values (Init does once the ad
+    // file is settled; tests call it directly).
+    static void StartNetworks();
+
     static void ResetForTests();
 
 private:
     static void Fetch(int triesLeft);
-    static void StartNetworks();
     static void ApplyStoredValues();
     static AdNotifyPtr GetAlwayMopubRewardAdNotify();
     static AdNotifyPtr GetAlwayTarnAdsRewardAdNotify();

@@ -87,6 +87,7 @@ public:
     bool HasHigherEcpmAdCompareMopub(const std::string& mopubAdunit) override;
 
     static bool IsWellFormed(const std::string& text, size_t length);
+    const std::shared_ptr<StandInAdNetwork>& Network() const { return network; }
 
 private:
     std::shared_ptr<StandInAdNetwork> network;
