@@ -8,9 +8,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/settings/Settings.h"
 #include "game/ads/AdsDoors.h"
+#include "game/ads/Loom.h"
 #include "game/ads/MoPubBridge.h"
 #include "game/ads/TarnAdsBridge.h"
 #include "game/ads/TarnAdsManager.h"
+#include "game/core/GameClock.h"
 #include "game/core/GlobalData.h"
 #include "game/core/TimerManager.h"
 #include "game/net/TarnAnalytics.h"
@@ -27,7 +29,17 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// Automation runs start the networks this long after Init, once the ad file
+// has answered: the answer lands on a frame that depends on the machine, the
+// start must not, or a script would not replay.
+constexpr double kScriptedStartSeconds = 1.0;
+
+double ClockSeconds() {
+    return static_cast<double>(GameClock::NowTicks()) / static_cast<double>(GameClock::TicksPerSecond);
+}
+
 struct Managed {
+    double initAt = 0;
     std::unique_ptr<MoPubBridge> mopub;
     std::unique_ptr<TarnAdsBridge> tarnAds;
     ADManager::Stats stats;
@@ -108,6 +120,7 @@ TarnAdsBridge* ADManager::tarnAdsBridge() { return M().tarnAds.get(); }
 void ADManager::Init() {
     if (isInited) return;
     isInited = true;
+    M().initAt = ClockSeconds();
     if (adUnitReward.id.empty()) adUnitReward = GameAdID::REWARD();
     Fetch(2);
 }
@@ -142,7 +155,17 @@ void ADManager::Fetch(int triesLeft) {
             } else {
                 ApplyAdFile(text);
             }
-            StartNetworks();
+            if (!GameClock::IsScripted()) {
+                StartNetworks();
+                return;
+            }
+            const double wait = M().initAt + kScriptedStartSeconds - ClockSeconds();
+            if (wait > Loom::kImmediate) {
+                Loom::QueueOnMainThread(&ADManager::StartNetworks, wait);
+            } else {
+                Console(LogSeverity::Warning, "[ADManager] the ad file answered late: this run may not replay");
+                StartNetworks();
+            }
         },
         kFetchTimeoutSeconds);
 }
