@@ -59,7 +59,7 @@ AdVideoOverlayParts AdVideoOverlay::Build(World& world, const std::string& netwo
     GameObject& root = world.CreateObject("AdVideo");
     Stretch(root);
     root.AddComponent<Canvas>().sortingOrder = kSortingOrder;
-    Fill(root, {0.0f, 0.0f, 0.0f, 0.94f}, true);
+    Fill(root, {0.0f, 0.0f, 0.0f, 0.85f}, true);
     world.DontDestroyOnLoad(root);
     parts.root = root.Handle();
 
