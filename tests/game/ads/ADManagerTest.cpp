@@ -133,7 +133,9 @@ TEST_F(AdsTest, AtACloseTheCallerHearsFirstThenLuckyEnergyThenTheManagersEventsT
         playing.CloseVideo();
         Wait(0.1);
         EXPECT_EQ(order, c.expected);
-        if (!c.makerBidsHigher) EXPECT_FALSE(ADManager::isMopubAdReady) << "the mediation's flag drops at its close";
+        if (!c.makerBidsHigher) {
+            EXPECT_FALSE(ADManager::isMopubAdReady) << "the mediation's flag drops at its close";
+        }
         EXPECT_FALSE(ADManager::hasHigherEcpmTarnAdCompareMopub) << "the bid flag drops at the maker's close";
         EXPECT_EQ(ADManager::Statistics().rewards, c.watchToTheEnd ? 1 : 0);
         EXPECT_EQ(ADManager::Statistics().skips, c.watchToTheEnd ? 0 : 1);
@@ -199,7 +201,9 @@ TEST_F(AdsTest, AMediationFailureIsReportedAndTheNextRequestFollowsEightSecondsL
         host.Step();  // the notifies hear the failure one frame after the network reported it
         const int requests = Mediation().RequestCount();
         EXPECT_FALSE(ADManager::isMopubAdReady);
-        if (c.show) EXPECT_EQ(skipped, 1) << "the caller hears a play failure as a load failure";
+        if (c.show) {
+            EXPECT_EQ(skipped, 1) << "the caller hears a play failure as a load failure";
+        }
         Wait(7.9);
         EXPECT_EQ(Mediation().RequestCount(), requests) << "no request before the 8 s";
         Wait(0.2);
