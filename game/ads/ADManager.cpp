@@ -8,7 +8,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/settings/Settings.h"
 #include "game/ads/AdsDoors.h"
-#include "game/ads/Loom.h"
 #include "game/ads/MoPubBridge.h"
 #include "game/ads/TarnAdsBridge.h"
 #include "game/ads/TarnAdsManager.h"
@@ -29,17 +28,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Automation runs start the networks this long after Init, once the ad file
-// has answered: the answer lands on a frame that depends on the machine, the
-// start must not, or a script would not replay.
-constexpr double kScriptedStartSeconds = 1.0;
-
-double ClockSeconds() {
-    return static_cast<double>(GameClock::NowTicks()) / static_cast<double>(GameClock::TicksPerSecond);
-}
-
 struct Managed {
-    double initAt = 0;
     std::unique_ptr<MoPubBridge> mopub;
     std::unique_ptr<TarnAdsBridge> tarnAds;
     ADManager::Stats stats;
@@ -120,13 +109,21 @@ TarnAdsBridge* ADManager::tarnAdsBridge() { return M().tarnAds.get(); }
 void ADManager::Init() {
     if (isInited) return;
     isInited = true;
-    M().initAt = ClockSeconds();
     if (adUnitReward.id.empty()) adUnitReward = GameAdID::REWARD();
+    if (GameClock::IsScripted()) {
+        // The file's answer would land on a frame that depends on the
+        // machine, and every later ad event with it: a script would not replay.
+        Console(LogSeverity::Info, "[ADManager] automation run: the stored ad values are used, no ad file is fetched");
+        ApplyStoredValues();
+        StartNetworks();
+        return;
+    }
     Fetch(2);
 }
 
 std::string ADManager::AdFileName(const std::string& country, int triesLeft) {
-    if (country == "US" || triesLeft <= 1) return "ad.json";
+    // A player whose country is not known yet reads the general file, as the US does.
+    if (country == "US" || country.empty() || triesLeft <= 1) return "ad.json";
     return "ad-" + Lower(country) + ".json";
 }
 
@@ -155,17 +152,7 @@ void ADManager::Fetch(int triesLeft) {
             } else {
                 ApplyAdFile(text);
             }
-            if (!GameClock::IsScripted()) {
-                StartNetworks();
-                return;
-            }
-            const double wait = M().initAt + kScriptedStartSeconds - ClockSeconds();
-            if (wait > Loom::kImmediate) {
-                Loom::QueueOnMainThread(&ADManager::StartNetworks, wait);
-            } else {
-                Console(LogSeverity::Warning, "[ADManager] the ad file answered late: this run may not replay");
-                StartNetworks();
-            }
+            StartNetworks();
         },
         kFetchTimeoutSeconds);
 }

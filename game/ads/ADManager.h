@@ -6,9 +6,9 @@
 // Start (Init, once, after the login): apply the ad values stored from the
 // last start, fetch the remote ad file (the country's "ad-<cc>.json", then
 // "ad.json" on the last try; "US" reads "ad.json" both times; 3 s time-out
-// each), store what it says, then start both networks. Automation runs (the
-// scripted clock) start them 1 s after Init, once the file has answered, so
-// the start falls on the same frame in every run.
+// each; no country yet reads "ad.json" too), store what it says, then start
+// both networks. Automation runs (the scripted clock) fetch no file: they
+// start the networks at once on the stored values, so a script replays.
 //
 // A rewarded button follows one pattern:
 //   if (!ADManager::IsCanShowAD(AdType::Reward)) { show "no video"; return; }

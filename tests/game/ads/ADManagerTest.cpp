@@ -271,6 +271,7 @@ TEST_F(AdsTest, TheAdFileSetsAndStoresItsValuesAndAFaultKeepsWhatWasReadBeforeIt
     EXPECT_EQ(ADManager::AdFileName("DE", 2), "ad-de.json");
     EXPECT_EQ(ADManager::AdFileName("DE", 1), "ad.json");
     EXPECT_EQ(ADManager::AdFileName("US", 2), "ad.json");
+    EXPECT_EQ(ADManager::AdFileName("", 2), "ad.json");
 }
 
 }  // namespace
