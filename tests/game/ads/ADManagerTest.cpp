@@ -13,6 +13,7 @@
 #include "game/ads/AdsDoors.h"
 #include "game/ads/AdsStartup.h"
 #include "game/ads/Loom.h"
+#include "game/ads/MoPubBridge.h"
 #include "game/core/TimerManager.h"
 #include "services/ads/StandInAdNetwork.h"
 
@@ -272,6 +273,46 @@ TEST_F(AdsTest, TheAdFileSetsAndStoresItsValuesAndAFaultKeepsWhatWasReadBeforeIt
     EXPECT_EQ(ADManager::AdFileName("DE", 1), "ad.json");
     EXPECT_EQ(ADManager::AdFileName("US", 2), "ad.json");
     EXPECT_EQ(ADManager::AdFileName("", 2), "ad.json");
+}
+
+}  // namespace
+}  // namespace tumbla
+
+namespace tumbla {
+namespace {
+
+struct ImpressionCase {
+    const char* name;
+    nlohmann::json impression;
+    AdType type;
+    const char* networkId;
+    const char* adSource;
+    std::optional<double> revenue;
+};
+
+TEST(MoPubImpression, TheNetworkIdAndAdSourceFollowThePlacementTheMarketplaceAndChartboostRules) {
+    const ImpressionCase cases[] = {
+        {"marketplace without placement",
+         {{"adunit_format", "Rewarded Video"}, {"network_placement_id", ""}, {"adgroup_type", "marketplace"},
+          {"adgroup_name", "MPX"}, {"network_name", "any"}, {"publisher_revenue", 0.004}},
+         AdType::Reward, "MPX", "marketplace", 0.004},
+        {"chartboost",
+         {{"adunit_format", "Fullscreen"}, {"network_placement_id", "p-1"}, {"adgroup_type", "network"},
+          {"adgroup_name", "CB group"}, {"network_name", "chartboost"}},
+         AdType::Interstitial, "CB group", "chartboost", std::nullopt},
+        {"any other network",
+         {{"adunit_format", "Banner"}, {"network_placement_id", "p-2"}, {"adgroup_type", "network"},
+          {"adgroup_name", "group"}, {"network_name", "other"}, {"publisher_revenue", 0.5}},
+         AdType::Banner, "p-2", "other", 0.5},
+    };
+    for (const ImpressionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MoPubBridge::ImpressionSource s = MoPubBridge::ReadImpression(c.impression);
+        EXPECT_EQ(s.adType, c.type);
+        EXPECT_EQ(s.networkId, c.networkId);
+        EXPECT_EQ(s.adSource, c.adSource);
+        EXPECT_EQ(s.revenue, c.revenue);
+    }
 }
 
 }  // namespace
