@@ -18,6 +18,8 @@
 #include "engine/ui/UiCollector.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiLayout.h"
+#include "game/ads/ADManager.h"
+#include "game/ads/AdsStartup.h"
 #include "game/net/BackendClients.h"
 #include "game/net/TarnAnalytics.h"
 #include "game/net/WebRequestHost.h"
@@ -206,6 +208,7 @@ public:
                 if (!r.IsSuccess())
                     Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
                 if (d.mainScreen) MainScreen::Open();
+                ADManager::Init();
                 LoadBoard(world, d);
             });
         });
@@ -269,6 +272,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     // The panel manager installs the board's panels door; without a UI root
     // the board's requests are logged.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
+    AdsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -287,6 +291,7 @@ void BoardLaunch::ResetForTests() {
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
     MainScreen::ResetForTests();
+    AdsStartup::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

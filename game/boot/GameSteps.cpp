@@ -8,6 +8,7 @@
 
 #include "engine/automation/AutomationSteps.h"
 #include "engine/base/DateTime.h"
+#include "game/ads/AdsStartup.h"
 #include "game/bonus/BonusSteps.h"
 #include "game/core/ConstStr.h"
 #include "game/core/EventCenter.h"
@@ -107,6 +108,7 @@ void Register() {
     GameClockStep::Register();
     UiSteps::Register();
     BonusSteps::Register();
+    AdsSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";

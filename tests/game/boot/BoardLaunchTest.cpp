@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         ::setenv("TUMBLA_NETTIME_SITES", "[]", 1);  // the device clock, at once
         Settings::ResetGlobal();
+        log.Expect("/config/ad.json"), log.Expect("fetch reward id failed");  // no configuration host here
         host = std::make_unique<TestHost>();
     }
     void TearDown() override {

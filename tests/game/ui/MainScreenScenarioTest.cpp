@@ -44,6 +44,7 @@ protected:
         BoardLaunch::ResetForTests();
         Screen::SetSize({540.0f, 960.0f});
         EngineRandom::InitState(20261225);
+        logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
     }
     void TearDown() override {
         Input::ResetForTests();

@@ -1,0 +1,88 @@
+// The video button follows the ads' readiness, except in free mode.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AdsTestSupport.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiComponents.h"
+#include "game/ads/ADManager.h"
+#include "game/ads/UIVideoADButton.h"
+#include "game/ui/PanelTemplates.h"
+
+namespace tumbla {
+namespace {
+
+class VideoButtonTest : public test::AdsTest {
+protected:
+    VideoButtonTest() {
+        if (!ComponentRegistry::IsRegistered("Image")) RegisterUiComponents();
+        if (!ComponentRegistry::IsRegistered("UIVideoADButton"))
+            ComponentRegistry::Register<UIVideoADButton>("UIVideoADButton");
+    }
+    ~VideoButtonTest() override { PanelTemplates::ResetForTests(); }
+
+    // The shared piece with `position`.
+    UIVideoADButton& Make(const char* position) {
+        auto piece = PanelTemplates::Load("UIPanel/Common/VideoButton");
+        EXPECT_NE(piece, nullptr);
+        auto t = std::make_shared<ObjectTemplate>(*piece);
+        for (ComponentTemplate& c : t->components)
+            if (c.type == "UIVideoADButton") c.fields["adPosition"] = position;
+        GameObject* o = world.Instantiate(t);
+        return *o->GetComponent<UIVideoADButton>();
+    }
+    static bool Active(UIVideoADButton& b, const char* child) {
+        return b.Owner().transform.FindChild(child)->Owner().ActiveSelf();
+    }
+    static std::string Text(UIVideoADButton& b) {
+        return b.Owner().transform.FindChild("Text")->Owner().GetComponent<UiText>()->text;
+    }
+    static std::string Sprite(UIVideoADButton& b) { return b.Owner().GetComponent<UiImage>()->spriteName; }
+    static void SetReady(bool ready) {
+        ADManager::isMopubAdReady = ready;
+        ADManager::onRewardADChange.Invoke();
+    }
+};
+
+TEST_F(VideoButtonTest, TheButtonShowsLoadingWhileNoVideoIsReadyAndWatchOnceOneIs) {
+    UIVideoADButton& wall = Make("WALL");
+    EXPECT_TRUE(Active(wall, "loading"));
+    EXPECT_FALSE(Active(wall, "iconVideo"));
+    EXPECT_EQ(Text(wall), "Loading");
+    EXPECT_EQ(Sprite(wall), "btn_grey_162");
+    ASSERT_EQ(AnalyticsEvents("wall_ads").size(), 1u) << "a button made while no video is ready reports gray";
+    EXPECT_EQ(AnalyticsEvents("wall_ads")[0]["params"][0]["name"], "gray");
+
+    SetReady(true);
+    EXPECT_FALSE(Active(wall, "loading"));
+    EXPECT_TRUE(Active(wall, "iconVideo"));
+    EXPECT_EQ(Text(wall), "Watch");
+    EXPECT_EQ(Sprite(wall), "btn_red_162");
+
+    UIVideoADButton& again = Make("SLOTSAGAIN");
+    EXPECT_EQ(Text(again), "Spin Again");
+    EXPECT_TRUE(AnalyticsEvents("slotsx2_ads").empty()) << "no gray report while a video is ready";
+}
+
+TEST_F(VideoButtonTest, FreeModeIgnoresReadinessUntilItEnds) {
+    SetReady(true);
+    UIVideoADButton& shake = Make("SHAKE");
+    shake.SetIsFree(true);
+    EXPECT_EQ(Text(shake), "Free");
+    EXPECT_FALSE(Active(shake, "iconVideo"));
+    EXPECT_FALSE(Active(shake, "loading"));
+    SetReady(false);
+    SetReady(true);
+    EXPECT_EQ(Text(shake), "Free");
+    // Leaving free mode shows the readiness of now, even when it did not change meanwhile.
+    shake.SetIsFree(false);
+    EXPECT_EQ(Text(shake), "Watch");
+    EXPECT_TRUE(Active(shake, "iconVideo"));
+}
+
+}  // namespace
+}  // namespace tumbla
