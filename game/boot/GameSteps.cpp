@@ -13,6 +13,7 @@
 #include "game/core/EventID.h"
 #include "game/core/GameClock.h"
 #include "game/core/GameClockStep.h"
+#include "game/account/AccountStartup.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
 
@@ -103,6 +104,7 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
 
 void Register() {
     GameClockStep::Register();
+    AccountSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";
