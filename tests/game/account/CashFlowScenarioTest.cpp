@@ -1,0 +1,359 @@
+// The cash-out flow in the booted game against the stand-in backends on
+// loopback: conversion panel, wizard, phone code, cash apply, history, and
+// the operator's accept and reject.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "devserver/core/DevDatabase.h"
+#include "devserver/core/EmbeddedBackends.h"
+#include "engine/base/Paths.h"
+#include "engine/core/AppHost.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/http/HttpClient.h"
+#include "engine/settings/Settings.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
+#include "game/account/CashOutState.h"
+#include "game/account/UICashOutPanel.h"
+#include "game/account/UICashPanel.h"
+#include "game/account/UICashShortNotePanel.h"
+#include "game/account/UIPhoneNumberPanel.h"
+#include "game/account/UIRecordPanel.h"
+#include "game/account/UIVerifyPanel.h"
+#include "game/boot/BoardLaunch.h"
+#include "game/core/EventCenter.h"
+#include "game/core/EventID.h"
+#include "game/core/UI.h"
+#include "game/localserver/ShadowServerData.h"
+#include "game/net/WebRequestHost.h"
+#include "game/state/UserData.h"
+#include "game/ui/PanelManager.h"
+#include "game/ui/UIResultPanel.h"
+#include "game/ui/UiTextFor.h"
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+constexpr const char* kCode = "424242";
+
+class CashFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("TUMBLA_NETTIME_SITES", "[]", 1);
+        ::setenv("TUMBLA_DEVSERVER_FIXEDVERIFYCODE", kCode, 1);
+        Settings::ResetGlobal();
+        dir = std::make_unique<test::TempDir>();
+        log = std::make_unique<test::LogCapture>();
+        log->Expect("NoSuchScene");
+        backends = StartEmbeddedBackends();
+        ASSERT_TRUE(backends);
+        host = std::make_unique<TestHost>();
+        BoardLaunchDef def;
+        def.scene = "NoSuchScene";  // the UI and the servers without the board
+        def.debugOverlay = false;
+        def.boot.installCrashReporter = false;
+        def.boot.silenceLogs = false;
+        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Failed; }, 600));
+        panels = PanelManager::Instance();
+        ASSERT_NE(panels, nullptr);
+        // The device ids the maker backend knows the player by (the login report fills them in the game).
+        UserData::AccountInfo()->af_id = "af-cash";
+        UserData::AccountInfo()->idfa = "idfa-cash";
+        operatorClient = std::make_unique<httplib::Client>("127.0.0.1", backends->Port());
+        operatorClient->set_read_timeout(10, 0);
+    }
+    void TearDown() override {
+        operatorClient.reset();
+        BoardLaunch::ResetForTests();
+        WebRequestHost::ResetForTests();
+        host.reset();
+        backends.reset();
+        log.reset();
+        dir.reset();
+        ::unsetenv("TUMBLA_NETTIME_SITES");
+        ::unsetenv("TUMBLA_DEVSERVER_FIXEDVERIFYCODE");
+        Settings::ResetGlobal();
+    }
+
+    // Frames (with the backends answering in real time) until `done`, at most 5 s.
+    bool Pump(const std::function<bool()>& done, std::chrono::milliseconds span = std::chrono::seconds(5)) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            host->StepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    GameObject* Find(const std::string& panel, const std::string& path) {
+        GameObject* root = panels->GetUI(panel).Get();
+        Transform* t = root ? root->transform.Find(path) : nullptr;
+        return t ? &t->Owner() : nullptr;
+    }
+    // Taps a button of an open panel, then lets the tap guard pass.
+    void Press(const std::string& panel, const std::string& path) {
+        GameObject* b = Find(panel, path);
+        ASSERT_NE(b, nullptr) << panel << "/" << path;
+        b->GetComponent<Button>()->onClick.Invoke();
+        host->StepFor(0.25);
+    }
+    void Type(const std::string& panel, const std::string& path, const std::string& text) {
+        GameObject* o = Find(panel, path);
+        ASSERT_NE(o, nullptr) << path;
+        o->GetComponent<InputField>()->SetText(text);
+    }
+    UIPhoneNumberPanel* Phone() {
+        UICashPanel* w = UICashPanel::instance();
+        return w ? w->PhoneStep() : nullptr;
+    }
+    int64_t Count(const std::string& table) {
+        std::string error;
+        auto db = DevDatabase::Open(Paths::DataPath() + "devserver/devserver.sqlite", &error);
+        if (!db) return -1;
+        auto r = db->Run("SELECT COUNT(*) FROM " + table);
+        return r.ok && !r.rows.empty() ? r.rows[0].Int(0) : -1;
+    }
+    bool Decide(int64_t id, const std::string& action) {
+        auto res = operatorClient->Post("/operator/cash", httplib::Params{{"token", "tumbla-operator-dev-token"},
+                                                                          {"id", std::to_string(id)},
+                                                                          {"action", action}});
+        return res && res->status < 400;
+    }
+
+    // From the token line to the phone step with the code sent.
+    void ToPhoneStepWithCode(const std::string& email, const std::string& phone) {
+        panels->Show(UI::UICONVERTPANEL);
+        host->StepFrames(2);
+        Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+        ASSERT_NE(UICashPanel::instance(), nullptr);
+        EXPECT_EQ(UICashPanel::instance()->type, 1);
+        Type(UI::UICASHOUTPANEL, "Content/cashoutPanel/inputEmail", email);
+        Type(UI::UICASHOUTPANEL, "Content/cashoutPanel/inputConfirm", email);
+        Press(UI::UICASHOUTPANEL, "Content/btnConfirm");
+        ASSERT_EQ(UICashPanel::instance()->CurrentStep(), UICashPanel::Step::Phone);
+        Type(UI::UICASHOUTPANEL, "Content/phoneNumPanel/inputPhoneNumber", phone);
+        Press(UI::UICASHOUTPANEL, "Content/phoneNumPanel/btnSend");
+        ASSERT_TRUE(Pump([this] { return Phone() && Phone()->countDown == 59; }));
+    }
+    // Types the code and confirms; waits for the answer.
+    void Confirm(const std::string& code) {
+        CashOutState::ResetForTests();
+        Type(UI::UICASHOUTPANEL, "Content/phoneNumPanel/inputVerify", code);
+        Press(UI::UICASHOUTPANEL, "Content/btnConfirm");
+        ASSERT_TRUE(Pump([] { return CashOutState::LastAnswerCode().has_value(); }));
+        host->StepFor(0.5);
+    }
+    // Opens the history and waits for its rows.
+    std::vector<CashHistoryRow> History(size_t rows) {
+        panels->Close(UI::UIRECORDPANEL);
+        host->StepFor(0.5);
+        CashOutState::NoteHistory({});
+        panels->Show(UI::UIRECORDPANEL);
+        Pump([rows] { return CashOutState::History().size() == rows; });
+        return CashOutState::History();
+    }
+    int64_t FirstRecordId() {
+        GameObject* row = Find(UI::UIRECORDPANEL, "Content/content/record0");
+        return row ? row->GetComponent<RecordItem>()->record.id : -1;
+    }
+
+    std::unique_ptr<test::TempDir> dir;
+    std::unique_ptr<test::LogCapture> log;
+    std::unique_ptr<DevServer> backends;
+    std::unique_ptr<TestHost> host;
+    HttpClient http;
+    PanelManager* panels = nullptr;
+    std::unique_ptr<httplib::Client> operatorClient;
+};
+
+TEST_F(CashFlow, TokensCashOutFromTheTokenLineToAnAcceptedRowInTheHistory) {
+    UserData::SetToken(1000000);
+    ToPhoneStepWithCode("player@example.com", "5550123");
+    Confirm(kCode);
+    EXPECT_EQ(CashOutState::LastAnswerCode(), 0);
+    EXPECT_EQ(UserData::Token(), 0);
+    EXPECT_EQ(ShadowServerData::Token(), 0);
+    EXPECT_EQ(UICashPanel::instance(), nullptr);
+    auto* result = panels->GetPanel<UIResultPanel>(UI::UIRESULTPANEL);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->type, UIResultPanel::ResultType::Success);
+
+    auto rows = History(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "Pending");
+    EXPECT_EQ(rows[0].cash, "$2");
+    EXPECT_EQ(rows[0].email, "player@example.com");
+    ASSERT_TRUE(Decide(FirstRecordId(), "accept"));
+    rows = History(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "Succeed");
+}
+
+TEST_F(CashFlow, ARejectedCashOutReadsItsStatusAndTheBalancesStayAsTheyAre) {
+    UserData::SetToken(1200000);
+    ToPhoneStepWithCode("player@example.com", "5550124");
+    Confirm(kCode);
+    ASSERT_EQ(UserData::Token(), 200000);
+    auto rows = History(1);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(Decide(FirstRecordId(), "reject"));
+    rows = History(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "Failed(account incorrect)");
+    host->StepFor(1.0);
+    EXPECT_EQ(UserData::Token(), 200000);
+    EXPECT_EQ(ShadowServerData::Token(), 200000);
+}
+
+TEST_F(CashFlow, AWrongCodeToastsAndKeepsTheWizardOnThePhoneStepWithTheFieldCleared) {
+    UserData::SetToken(1000000);
+    ToPhoneStepWithCode("player@example.com", "5550125");
+    Confirm("000000");
+    EXPECT_EQ(CashOutState::LastAnswerCode(), 70202);
+    EXPECT_EQ(panels->ToastText(), UiTextFor(1059, "The verification code is wrong."));
+    ASSERT_NE(UICashPanel::instance(), nullptr);
+    EXPECT_EQ(UICashPanel::instance()->CurrentStep(), UICashPanel::Step::Phone);
+    EXPECT_EQ(Phone()->inputVerify->Text(), "");
+    EXPECT_TRUE(Phone()->inputVerify->interactable);
+    EXPECT_EQ(UserData::Token(), 1000000);
+    EXPECT_EQ(Count("cash_applies"), 0);
+    // A code of the wrong length is refused before anything is sent.
+    Type(UI::UICASHOUTPANEL, "Content/phoneNumPanel/inputVerify", "12345");
+    Press(UI::UICASHOUTPANEL, "Content/btnConfirm");
+    EXPECT_FALSE(Phone()->isSubmiting);
+}
+
+TEST_F(CashFlow, OneTokenShortOpensTheShortNoteWithOne) {
+    UserData::SetToken(999999);
+    panels->Show(UI::UICONVERTPANEL);
+    host->StepFrames(2);
+    Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+    EXPECT_EQ(UICashPanel::instance(), nullptr);
+    auto* note = panels->GetPanel<UICashShortNotePanel>(UI::UI_CASHSHORTNOTE_PANEL);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->ShownType(), UICashShortNotePanel::Type::TokenShort);
+    GameObject* number = Find(UI::UI_CASHSHORTNOTE_PANEL, "Content/tokenShort/tokenShortNumberText");
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(number->ActiveInHierarchy());
+    EXPECT_EQ(number->GetComponent<UiText>()->text, "1");
+    // The token line follows the balance while the panel is open.
+    UserData::SetToken(1000000);
+    EventCenter::PostDispatchEvent(EventID::UPDATECOIN);
+    GameObject* line = Find(UI::UICONVERTPANEL, "Content/tokenLine/tokenNumText");
+    EXPECT_EQ(line->GetComponent<UiText>()->text, "<color=#00D67E>1000000</color> / 1,000,000");
+}
+
+TEST_F(CashFlow, DoubleTapsSendOneCodeRequestAndOneCashApply) {
+    UserData::SetToken(2000000);
+    ToPhoneStepWithCode("player@example.com", "5550126");
+    Phone()->SendCode();  // within the wait
+    host->StepFor(1.0);
+    Phone()->SendCode();
+    Pump([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(Count("verify_codes"), 1);
+
+    CashOutState::ResetForTests();
+    Type(UI::UICASHOUTPANEL, "Content/phoneNumPanel/inputVerify", kCode);
+    Phone()->ConfirmVerifyCode();
+    EXPECT_TRUE(Phone()->isSubmiting);
+    EXPECT_FALSE(Phone()->inputVerify->interactable);
+    Phone()->ConfirmVerifyCode();
+    ASSERT_TRUE(Pump([] { return CashOutState::LastAnswerCode().has_value(); }));
+    host->StepFor(0.5);
+    EXPECT_EQ(Count("cash_applies"), 1);
+    EXPECT_EQ(UserData::Token(), 1000000);
+}
+
+TEST_F(CashFlow, TheSendButtonCountsDownFrom59To0ThenOffersANewCode) {
+    UserData::SetToken(1000000);
+    ToPhoneStepWithCode("player@example.com", "5550127");
+    UIPhoneNumberPanel* phone = Phone();
+    std::vector<std::string> shown{phone->textSend->text};
+    EXPECT_EQ(phone->imgSend->spriteName, "btn_grey_84");
+    host->StepFor(0.5);
+    for (int i = 0; i < 60; ++i) {
+        host->StepFor(1.0);
+        shown.push_back(phone->textSend->text);
+    }
+    std::vector<std::string> expected;
+    for (int n = 59; n >= 0; --n) expected.push_back(std::to_string(n));
+    expected.push_back(UiTextFor(1020, "Send Code"));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(phone->imgSend->spriteName, "btn_red_84");
+    EXPECT_FALSE(phone->isSend);
+}
+
+TEST_F(CashFlow, TheEmailStepChecksTheTwoFieldsAndKeepsTheAddressAsTyped) {
+    UserData::SetToken(1000000);
+    panels->Show(UI::UICONVERTPANEL);
+    host->StepFrames(2);
+    Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+    struct Case {
+        const char* first;
+        const char* second;
+        bool passes;
+    };
+    for (const Case& c : {Case{"a@example.com", "b@example.com", false}, Case{"not-an-address", "not-an-address", false},
+                          Case{"", "", false}, Case{"  a.b@example.com ", "  a.b@example.com ", true}}) {
+        panels->ShowContent("");
+        UICashPanel::instance()->ShowCashOutPanel();
+        Type(UI::UICASHOUTPANEL, "Content/cashoutPanel/inputEmail", c.first);
+        Type(UI::UICASHOUTPANEL, "Content/cashoutPanel/inputConfirm", c.second);
+        Press(UI::UICASHOUTPANEL, "Content/btnConfirm");
+        EXPECT_EQ(UICashPanel::instance()->CurrentStep() == UICashPanel::Step::Phone, c.passes) << c.first;
+        if (!c.passes) {
+            EXPECT_EQ(panels->ToastText(), UiTextFor(4056, "Please enter a valid e-mail address.")) << c.first;
+        }
+    }
+    EXPECT_EQ(UserData::AccountInfo()->withDrawInfo.paypal, "  a.b@example.com ");
+    // The confirm image turns red once both fields hold text.
+    UICashPanel::instance()->ShowCashOutPanel();
+    host->StepFrames(31);
+    EXPECT_EQ(Find(UI::UICASHOUTPANEL, "Content/btnConfirm")->GetComponent<UiImage>()->spriteName, "btn_red_162");
+    Type(UI::UICASHOUTPANEL, "Content/cashoutPanel/inputConfirm", "");
+    host->StepFrames(31);
+    EXPECT_EQ(Find(UI::UICASHOUTPANEL, "Content/btnConfirm")->GetComponent<UiImage>()->spriteName, "btn_grey_162");
+}
+
+TEST_F(CashFlow, AFailedRequestClosesTheWizardWithTheFailedResultAndItsCode) {
+    UserData::SetToken(1000000);
+    ToPhoneStepWithCode("player@example.com", "5550128");
+    WebRequestHost::ResetForTests();
+    backends->Stop();
+    log->Expect("Response Error");
+    Confirm(kCode);
+    EXPECT_EQ(CashOutState::LastAnswerCode(), -1);
+    EXPECT_EQ(UICashPanel::instance(), nullptr);
+    auto* result = panels->GetPanel<UIResultPanel>(UI::UIRESULTPANEL);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->type, UIResultPanel::ResultType::Fail);
+    EXPECT_EQ(result->info, "-1");
+    EXPECT_EQ(UserData::Token(), 1000000);
+}
+
+TEST_F(CashFlow, AnEmptyHistoryShowsTheNoteAndAnAnswerAfterThePanelClosedIsIgnored) {
+    panels->Show(UI::UIRECORDPANEL);
+    host->StepFrames(1);
+    panels->Close(UI::UIRECORDPANEL);
+    host->StepFor(1.0);
+    CashOutState::NoteHistory({{"x", "y", "z", "w"}});
+    Pump([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(CashOutState::History().size(), 1u);  // the late answer did not replace it
+    panels->Show(UI::UIRECORDPANEL);
+    ASSERT_TRUE(Pump([] { return CashOutState::History().empty(); }));
+    GameObject* hint = Find(UI::UIRECORDPANEL, "Content/hintText");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace tumbla
