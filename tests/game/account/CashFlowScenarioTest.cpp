@@ -28,6 +28,9 @@
 #include "game/account/UIPhoneNumberPanel.h"
 #include "game/account/UIRecordPanel.h"
 #include "game/account/UIVerifyPanel.h"
+#include "game/account/UICashResultPanels.h"
+#include "game/account/UIWalletPanels.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "game/boot/BoardLaunch.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
@@ -353,6 +356,128 @@ TEST_F(CashFlow, AnEmptyHistoryShowsTheNoteAndAnAnswerAfterThePanelClosedIsIgnor
     GameObject* hint = Find(UI::UIRECORDPANEL, "Content/hintText");
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->ActiveSelf());
+}
+
+
+TEST_F(CashFlow, TheCodeEntryFillsItsBoxesSubmitsAtSixDigitsAndAPaidOutAnswerMovesAllBalances) {
+    UserData::SetToken(1000000);
+    ToPhoneStepWithCode("player@example.com", "5550129");
+    UICashPanel::instance()->ShowVerifyPanel();
+    UIVerifyPanel* verify = UICashPanel::instance()->VerifyStep();
+    ASSERT_NE(verify, nullptr);
+    ASSERT_EQ(verify->numTexts.size(), 6u);
+    EXPECT_FALSE(verify->resendBtn->interactable);
+    verify->inputField->SetText("4242");
+    EXPECT_EQ(verify->numTexts[3]->text, "2");
+    EXPECT_EQ(verify->numTexts[4]->text, "");
+    EXPECT_EQ(verify->numDownlineImgs[3]->color, verify->showColor);
+    EXPECT_EQ(verify->numDownlineImgs[4]->color, verify->hideColor);
+    verify->Submit();  // four digits: nothing is sent
+    EXPECT_FALSE(verify->isSubmiting);
+    verify->inputField->SetText(kCode);
+    CashOutState::ResetForTests();
+    verify->Submit();
+    EXPECT_TRUE(verify->isSubmiting);
+    verify->CloseStep();  // ignored while submitting
+    EXPECT_EQ(UICashPanel::instance()->CurrentStep(), UICashPanel::Step::Verify);
+    ASSERT_TRUE(Pump([] { return CashOutState::LastAnswerCode().has_value(); }));
+    EXPECT_EQ(CashOutState::LastAnswerCode(), 0);
+    EXPECT_FALSE(verify->isSubmiting);
+    // The player's tokens follow the server's deduction, so the next copy of
+    // the player's balances to the server cannot undo it.
+    EXPECT_EQ(UserData::Token(), 0);
+    EXPECT_EQ(ShadowServerData::Token(), 0);
+    host->StepFor(60.5);
+    EXPECT_TRUE(verify->resendBtn->interactable);
+    verify->CloseStep();
+    EXPECT_EQ(UICashPanel::instance()->CurrentStep(), UICashPanel::Step::Phone);
+}
+
+TEST_F(CashFlow, TheResultSubPanelsReturnToTheEmailStepOrCloseTheWizard) {
+    UserData::SetToken(1000000);
+    panels->Show(UI::UICONVERTPANEL);
+    host->StepFrames(2);
+    Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+    UICashPanel::instance()->ShowFailPanel(ResponseData<BalanceResult>::Failure(50105, "limit reached"));
+    EXPECT_EQ(Find(UI::UICASHOUTPANEL, "Content/failPanel/failedResasonText")->GetComponent<UiText>()->text,
+              "limit reached");
+    EXPECT_FALSE(Find(UI::UICASHOUTPANEL, "Content/btnConfirm")->ActiveSelf());
+    Press(UI::UICASHOUTPANEL, "Content/failPanel/closeBtn");
+    EXPECT_EQ(UICashPanel::instance()->CurrentStep(), UICashPanel::Step::Email);
+    EXPECT_TRUE(Find(UI::UICASHOUTPANEL, "Content/btnConfirm")->ActiveSelf());
+    // Another code keeps the reason empty.
+    UICashPanel::instance()->ShowFailPanel(ResponseData<BalanceResult>::Failure(40101, "other"));
+    EXPECT_EQ(Find(UI::UICASHOUTPANEL, "Content/failPanel/failedResasonText")->GetComponent<UiText>()->text,
+              "limit reached");
+    Press(UI::UICASHOUTPANEL, "Content/failPanel/okBtn");
+    host->StepFor(1.0);
+    EXPECT_EQ(UICashPanel::instance(), nullptr);
+
+    Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+    UICashPanel::instance()->ShowSuccessPanel();
+    Press(UI::UICASHOUTPANEL, "Content/successPanel/successBtn");
+    host->StepFor(1.0);
+    EXPECT_EQ(UICashPanel::instance(), nullptr);
+}
+
+TEST_F(CashFlow, DollarsAndCardsBelowTheirCapsShowTheirShortNotes) {
+    UserData::SetCoin(50.25f);  // below the day's cap
+    UserData::SetAmazonCard(45);
+    panels->Show(UI::UICONVERTPANEL);
+    host->StepFrames(2);
+    EXPECT_EQ(Find(UI::UICONVERTPANEL, "Content/cashLine/cashNumText")->GetComponent<UiText>()->text,
+              "<color=#00D67E>50.25</color> / 100");
+    EXPECT_EQ(Find(UI::UICONVERTPANEL, "Content/cashLine/cashDollarText")->GetComponent<UiText>()->text, "100");
+    Press(UI::UICONVERTPANEL, "Content/cashLine/cashBtn");
+    EXPECT_EQ(Find(UI::UI_CASHSHORTNOTE_PANEL, "Content/moneyShort/moneyShortNumberText")->GetComponent<UiText>()->text,
+              "49.75");
+    Press(UI::UI_CASHSHORTNOTE_PANEL, "Content/okBtn");
+    host->StepFor(1.0);
+    Press(UI::UICONVERTPANEL, "Content/cardLine/cardBtn");
+    EXPECT_EQ(Find(UI::UI_CASHSHORTNOTE_PANEL, "Content/cardShort/cardShortNumberText")->GetComponent<UiText>()->text,
+              "5");
+    EXPECT_FALSE(Find(UI::UI_CASHSHORTNOTE_PANEL, "Content/taskShort")->ActiveSelf());
+    EXPECT_EQ(UICashPanel::instance(), nullptr);
+}
+
+TEST_F(CashFlow, TheCashRewardPanelsFirstRunGiftOnlyClosesAndRunsItsCompletion) {
+    PlayerPrefs::DeleteKey("isFirstSetup");
+    int completions = 0;
+    UICashRewardPanel::curRewardType = 0;
+    UICashRewardPanel::hbCoin = 0.35f;
+    UICashRewardPanel::func = [&completions] { ++completions; };
+    panels->Show(UI::UICASHREWARDPANEL);
+    host->StepFrames(2);
+    auto* reward = panels->GetPanel<UICashRewardPanel>(UI::UICASHREWARDPANEL);
+    ASSERT_NE(reward, nullptr);
+    EXPECT_TRUE(reward->FirstRunGift());
+    EXPECT_EQ(PlayerPrefs::GetInt("isFirstSetup"), 1);
+    EXPECT_EQ(Find(UI::UICASHREWARDPANEL, "Content/amountText")->GetComponent<UiText>()->text, "1.00");
+    Press(UI::UICASHREWARDPANEL, "Content/claimBtn");
+    host->StepFor(1.0);
+    EXPECT_EQ(panels->GetUI(UI::UICASHREWARDPANEL).Get(), nullptr);
+    EXPECT_EQ(completions, 1);
+    // Later shows play the video; without one the claim button stays off.
+    panels->Show(UI::UICASHREWARDPANEL);
+    host->StepFrames(2);
+    EXPECT_FALSE(panels->GetPanel<UICashRewardPanel>(UI::UICASHREWARDPANEL)->FirstRunGift());
+    EXPECT_EQ(Find(UI::UICASHREWARDPANEL, "Content/amountText")->GetComponent<UiText>()->text, "0.35");
+    EXPECT_FALSE(Find(UI::UICASHREWARDPANEL, "Content/claimBtn")->GetComponent<Button>()->interactable);
+}
+
+TEST_F(CashFlow, TheWalletPanelShowsTheBindPromptUntilAnAccountIsBound) {
+    panels->Show(UI::UIHBPANEL);
+    host->StepFrames(2);
+    EXPECT_TRUE(Find(UI::UIHBPANEL, "Content/bindHint")->ActiveSelf());
+    EXPECT_FALSE(Find(UI::UIHBPANEL, "Content/accountInfo")->ActiveSelf());
+    UserData::AccountInfo()->fbUserInfo.name = "Ada";
+    EventCenter::PostDispatchEvent(EventID::FACEBOOKLOGIN);
+    EXPECT_TRUE(Find(UI::UIHBPANEL, "Content/accountInfo")->ActiveSelf());
+    EXPECT_EQ(Find(UI::UIHBPANEL, "Content/accountInfo/textName")->GetComponent<UiText>()->text, "Ada");
+    Press(UI::UIHBPANEL, "Content/withdrawBtn");
+    host->StepFor(1.0);
+    EXPECT_EQ(panels->GetUI(UI::UIHBPANEL).Get(), nullptr);
+    EXPECT_NE(panels->GetUI(UI::UIWALLETPANEL).Get(), nullptr);
 }
 
 }  // namespace
