@@ -255,7 +255,21 @@ TEST_F(CashFlow, OneTokenShortOpensTheShortNoteWithOne) {
     EXPECT_EQ(line->GetComponent<UiText>()->text, "<color=#00D67E>1000000</color> / 1,000,000");
 }
 
-TEST_F(CashFlow, DoubleTapsSendOneCodeRequestAndOneCashApply) {
+// The stand-in refuses a second code within its own interval; with that
+// off, only the client's guards keep a second request from going out.
+class CashFlowWithoutServerInterval : public CashFlow {
+protected:
+    void SetUp() override {
+        ::setenv("TUMBLA_DEVSERVER_VERIFYCODEMININTERVALSECONDS", "0", 1);
+        CashFlow::SetUp();
+    }
+    void TearDown() override {
+        CashFlow::TearDown();
+        ::unsetenv("TUMBLA_DEVSERVER_VERIFYCODEMININTERVALSECONDS");
+    }
+};
+
+TEST_F(CashFlowWithoutServerInterval, DoubleTapsSendOneCodeRequestAndOneCashApply) {
     UserData::SetToken(2000000);
     ToPhoneStepWithCode("player@example.com", "5550126");
     Phone()->SendCode();  // within the wait
@@ -271,7 +285,10 @@ TEST_F(CashFlow, DoubleTapsSendOneCodeRequestAndOneCashApply) {
     EXPECT_FALSE(Phone()->inputVerify->interactable);
     Phone()->ConfirmVerifyCode();
     ASSERT_TRUE(Pump([] { return CashOutState::LastAnswerCode().has_value(); }));
-    host->StepFor(0.5);
+    Pump([] { return false; }, std::chrono::milliseconds(500));
+    // A second request would have been refused (its code used up) and toasted.
+    EXPECT_EQ(CashOutState::LastAnswerCode(), 0);
+    EXPECT_NE(panels->ToastText(), UiTextFor(1059, "The verification code is wrong."));
     EXPECT_EQ(Count("cash_applies"), 1);
     EXPECT_EQ(UserData::Token(), 1000000);
 }
