@@ -497,5 +497,23 @@ TEST_F(CashFlow, TheWalletPanelShowsTheBindPromptUntilAnAccountIsBound) {
     EXPECT_NE(panels->GetUI(UI::UIWALLETPANEL).Get(), nullptr);
 }
 
+TEST_F(CashFlow, APaidOutBalanceMovesAllThreeBalancesWithTheirEventsAndDollarsKeepTheirCents) {
+    int events = 0;
+    auto a = EventCenter::Subscribe(EventID::UPDATECOIN, [&events](const EventPayload&) { ++events; });
+    auto b = EventCenter::Subscribe(EventID::UPDATEHBCASH, [&events](const EventPayload&) { ++events; });
+    auto c = EventCenter::Subscribe(EventID::UPDATE_AMAZON_CARD, [&events](const EventPayload&) { ++events; });
+    Balance balance;
+    balance.chips = 1234;
+    balance.coins = 5;
+    balance.cards = 7;
+    CashOutState::ApplyBalance(balance);
+    EXPECT_FLOAT_EQ(UserData::Coin(), 12.34f);
+    EXPECT_EQ(ShadowServerData::Coin(), 1234);  // not 1233 from a truncated 12.34f x 100
+    EXPECT_EQ(UserData::Token(), 5);
+    EXPECT_EQ(ShadowServerData::Token(), 5);
+    EXPECT_EQ(UserData::AmazonCard(), 7);
+    EXPECT_EQ(events, 3);
+}
+
 }  // namespace
 }  // namespace tumbla
