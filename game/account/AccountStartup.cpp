@@ -99,7 +99,7 @@ nlohmann::json RunCash(World&, const nlohmann::json& args) {
     if (sub == "email") wizard->ShowCashOutPanel();
     if (sub == "phone") wizard->ShowPhoneNumPanel();
     if (sub == "verify") wizard->ShowVerifyPanel();
-    if (sub == "fail") wizard->ShowFailPanel(ResponseData<BalanceResult>::Failure(50105, "a reason from the backend"));
+    if (sub == "fail") wizard->ShowFailPanel(ResponseData<BalanceResult>::Failure(50105, "a scripted failure (cash step fail)"));
     if (sub == "success") wizard->ShowSuccessPanel();
     return {{"step", UICashPanel::StepName(wizard->CurrentStep())}};
 }

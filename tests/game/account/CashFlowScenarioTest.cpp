@@ -515,5 +515,44 @@ TEST_F(CashFlow, APaidOutBalanceMovesAllThreeBalancesWithTheirEventsAndDollarsKe
     EXPECT_EQ(events, 3);
 }
 
+TEST_F(CashFlow, AnEmptyPhoneOrARefusedCodeRequestToastsAndTheNextSendIsAllowedAtOnce) {
+    UserData::SetToken(1000000);
+    panels->Show(UI::UICONVERTPANEL);
+    host->StepFrames(2);
+    Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+    UICashPanel::instance()->ShowPhoneNumPanel();
+    EXPECT_EQ(Phone()->textZone->text, "+1|");  // the player's country is not in the table: +1
+    Phone()->SendCode();
+    EXPECT_EQ(panels->ToastText(), UiTextFor(4057, "Please enter your phone number."));
+    EXPECT_FALSE(Phone()->isSend);
+
+    WebRequestHost::ResetForTests();
+    backends->Stop();
+    log->Expect("Response Error");
+    Type(UI::UICASHOUTPANEL, "Content/phoneNumPanel/inputPhoneNumber", "5550130");
+    Phone()->SendCode();
+    EXPECT_TRUE(Phone()->isSend);
+    ASSERT_TRUE(Pump([] { return CashOutState::LastVerifyCode().has_value(); }));
+    EXPECT_EQ(CashOutState::LastVerifyCode(), -1);
+    EXPECT_EQ(panels->ToastText(), UiTextFor(1058, "The code could not be sent. Please try again."));
+    EXPECT_FALSE(Phone()->isSend);
+    EXPECT_EQ(UserData::AccountInfo()->withDrawInfo.phone, "5550130");
+    EXPECT_EQ(UserData::AccountInfo()->withDrawInfo.zoneIndex, 1);
+}
+
+TEST_F(CashFlow, TheWaitEndsWithTheWizardAndAReopenedWizardStartsReady) {
+    UserData::SetToken(1000000);
+    ToPhoneStepWithCode("player@example.com", "5550131");
+    UICashPanel::instance()->Close();
+    host->StepFor(1.0);
+    ASSERT_EQ(UICashPanel::instance(), nullptr);
+    Press(UI::UICONVERTPANEL, "Content/tokenLine/tokenBtn");
+    UICashPanel::instance()->ShowPhoneNumPanel();
+    host->StepFor(2.0);
+    EXPECT_FALSE(Phone()->isSend);
+    EXPECT_EQ(Phone()->textSend->text, UiTextFor(1020, "Send Code"));
+    EXPECT_EQ(Phone()->inputPhoneNumber->Text(), "5550131");  // the stored phone
+}
+
 }  // namespace
 }  // namespace tumbla
