@@ -554,5 +554,41 @@ TEST_F(CashFlow, TheWaitEndsWithTheWizardAndAReopenedWizardStartsReady) {
     EXPECT_EQ(Phone()->inputPhoneNumber->Text(), "5550131");  // the stored phone
 }
 
+TEST_F(CashFlow, HistoryRowsKeepTheBackendsOrderWithTheirAmountsAndStatusTexts) {
+    panels->Show(UI::UIRECORDPANEL);
+    host->StepFrames(1);
+    auto* history = panels->GetPanel<UIRecordPanel>(UI::UIRECORDPANEL);
+    ASSERT_NE(history, nullptr);
+    RecordResult result;
+    struct Row {
+        const char* email;
+        const char* out;
+        int32_t status;
+        const char* cash;
+        const char* statusText;
+    };
+    const Row rows[] = {{"c@example.com", "2.0000", 4, "$2", "Failed(account incorrect)"},
+                        {"a@example.com", "0.99", 3, "$0", "Succeed"},
+                        {"b@example.com", "100.5", 7, "$100", "Pending"}};
+    for (const Row& r : rows) {
+        Record record;
+        record.payment_email = r.email;
+        record.out_amount = r.out;
+        record.status = r.status;
+        record.created_at = "2026-01-02 03:04:05";
+        result.data.push_back(record);
+    }
+    history->ShowRecords(result);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* row = Find(UI::UIRECORDPANEL, "Content/content/record" + std::to_string(i));
+        ASSERT_NE(row, nullptr) << i;
+        EXPECT_EQ(row->transform.Find("emailText")->Owner().GetComponent<UiText>()->text, rows[i].email);
+        EXPECT_EQ(row->transform.Find("cashText")->Owner().GetComponent<UiText>()->text, rows[i].cash);
+        EXPECT_EQ(row->transform.Find("statusText")->Owner().GetComponent<UiText>()->text, rows[i].statusText);
+        EXPECT_EQ(row->transform.Find("timeText")->Owner().GetComponent<UiText>()->text, "2026-01-02 03:04:05");
+    }
+    EXPECT_FALSE(Find(UI::UIRECORDPANEL, "Content/hintText")->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace tumbla
