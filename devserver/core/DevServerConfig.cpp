@@ -1,5 +1,7 @@
 #include "devserver/core/DevServerConfig.h"
 
+#include "devserver/core/VerifyCodes.h"
+
 #include <nlohmann/json.hpp>
 
 #include "engine/base/EngineLog.h"
@@ -54,6 +56,7 @@ DevServerConfig DevServerConfig::FromJson(const nlohmann::json& tree) {
     ReadString(tree, "devserver", "dataDir", c.dataDir);
     ReadInt(tree, "devserver", "verifyCodeTtlSeconds", c.verifyCodeTtlSeconds);
     ReadInt(tree, "devserver", "verifyCodeMinIntervalSeconds", c.verifyCodeMinIntervalSeconds);
+    ReadString(tree, "devserver", "fixedVerifyCode", c.fixedVerifyCode);
     ReadInt(tree, "devserver", "timestampWindowSeconds", c.timestampWindowSeconds);
     ReadInt(tree, "devserver", "defaultAdTimes", c.defaultAdTimes);
     if (const auto* lot = Find(tree, "devserver", "energyPerChips")) {
@@ -94,6 +97,8 @@ std::string DevServerConfig::Validate() const {
     if (verifyCodeTtlSeconds <= 0) return "devserver.verifyCodeTtlSeconds must be positive";
     if (verifyCodeMinIntervalSeconds < 0) return "devserver.verifyCodeMinIntervalSeconds must not be negative";
     if (timestampWindowSeconds < 0) return "devserver.timestampWindowSeconds must not be negative";
+    if (!IsVerifyCodeShape(fixedVerifyCode) && !fixedVerifyCode.empty())
+        return "devserver.fixedVerifyCode must be empty or six digits";
     return {};
 }
 

@@ -33,6 +33,9 @@ struct DevServerConfig {
 
     int verifyCodeTtlSeconds = 600;
     int verifyCodeMinIntervalSeconds = 60;
+    // For scripted runs only: every verification code sent is this one
+    // (six digits). Empty, the default, draws a random code.
+    std::string fixedVerifyCode;
     // Remote requests whose timestamp is further than this from the
     // server's clock are refused (replay window).
     int timestampWindowSeconds = 300;

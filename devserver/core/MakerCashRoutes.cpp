@@ -5,6 +5,7 @@
 
 #include "devserver/core/DevServerContext.h"
 #include "devserver/core/RouteSupport.h"
+#include "devserver/core/VerifyCodes.h"
 #include "engine/base/EngineLog.h"
 #include "engine/crypto/Crypto.h"
 
@@ -53,26 +54,23 @@ void SendVerify(DevServerContext& ctx, const httplib::Request& req, httplib::Res
             return;
         }
     }
-    const auto draw = Crypto::RandomBelow(1000000);
-    if (!draw) {
-        EngineLog::Write(LogSeverity::Error, "[DevServer] random source failed; no verification code sent");
+    const std::optional<std::string> code = DrawVerifyCode(ctx.config);
+    if (!code) {
         SendBean(res, 0, "cannot make a code now");
         return;
     }
-    char code[8];
-    std::snprintf(code, sizeof code, "%06u", static_cast<unsigned>(*draw));
     // A new code replaces every earlier one for this phone.
     ctx.db->Run("UPDATE verify_codes SET used = 1 WHERE phone = ?1 AND country_code = ?2 AND used = 0", {phone, zone});
     auto r = ctx.db->Run(
         "INSERT INTO verify_codes (phone, country_code, code, sent_at, expires_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-        {phone, zone, std::string(code), now, now + ctx.config.verifyCodeTtlSeconds});
+        {phone, zone, *code, now, now + ctx.config.verifyCodeTtlSeconds});
     if (!r.ok) {
         SendBean(res, 0, "database error");
         return;
     }
     // Stands in for the text message: the operator reads it here or on the
     // operator page.
-    EngineLog::Write(LogSeverity::Info, "[DevServer] verification code for +" + zone + " " + phone + ": " + code +
+    EngineLog::Write(LogSeverity::Info, "[DevServer] verification code for +" + zone + " " + phone + ": " + *code +
                                             " (valid " + std::to_string(ctx.config.verifyCodeTtlSeconds) + " s)");
     SendBean(res, 1, "verification code sent");
 }

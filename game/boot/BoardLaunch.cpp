@@ -38,6 +38,7 @@
 #include "game/ui/MainScreen.h"
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/UiStartup.h"
+#include "game/account/AccountStartup.h"
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
@@ -273,6 +274,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     // the board's requests are logged.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
     AdsStartup::Install(world);
+    AccountStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -292,6 +294,7 @@ void BoardLaunch::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("player");
     MainScreen::ResetForTests();
     AdsStartup::ResetForTests();
+    AccountStartup::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

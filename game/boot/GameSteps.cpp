@@ -15,6 +15,7 @@
 #include "game/core/EventID.h"
 #include "game/core/GameClock.h"
 #include "game/core/GameClockStep.h"
+#include "game/account/AccountStartup.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
 #include "game/ui/UiSteps.h"
@@ -109,6 +110,7 @@ void Register() {
     UiSteps::Register();
     BonusSteps::Register();
     AdsSteps::Register();
+    AccountSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";
