@@ -50,6 +50,7 @@
 #include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/SlotsManager.h"
 #include "game/presentation/LanguageStartup.h"
+#include "game/remoteconfig/LocalPushController.h"
 #include "game/presentation/SoundStartup.h"
 #include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
@@ -198,6 +199,8 @@ public:
                 // board still opens on it.
                 if (!r.IsSuccess())
                     Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
+                else
+                    LocalPushController::FetchPushMsg(3);
                 if (d.debugOverlay) AddOverlay(world);
                 LoadBoard(world, d);
             });
