@@ -133,6 +133,9 @@ void RemoteConfigStartup::Install(World& world) {
 
     S().notifications = std::make_unique<LocalNotificationStandIn>(
         Paths::DataPath() + LocalNotificationStandIn::FileName(), [] { return ClockMs(); });
+    // What fell due while the game was closed was the phone's to show.
+    for (const LocalNotification& n : S().notifications->TakeDue(ClockMs()))
+        Log::I(kTag, "notification {0} fell due while the game was closed", n.id);
     BoardDeviceDoor::Install(std::make_unique<NotificationsDoor>());
     GameObject& pump = world.CreateObject(kBannerObject);
     world.DontDestroyOnLoad(pump);
