@@ -228,7 +228,8 @@ TEST_F(RemoteConfigScript, RemindersFollowTheClockAndTheDollarLimitAndShowWhenDu
     EXPECT_EQ(Ids(dumps[0]["push"]).front(), 101) << dumps[0]["push"].dump();
     EXPECT_EQ(dumps[0]["push"]["banners"].size(), 0u);
     ASSERT_EQ(dumps[1]["push"]["banners"].size(), 1u) << dumps[1]["push"].dump();
-    EXPECT_EQ(dumps[1]["push"]["banners"][0].get<std::string>().rfind("New tokens here!", 0), 0u);
+    const std::string title = dumps[0]["push"]["schedule"][0]["title"];
+    EXPECT_EQ(dumps[1]["push"]["banners"][0].get<std::string>().rfind(title + ": ", 0), 0u) << title;
     EXPECT_EQ(Ids(dumps[1]["push"]).front(), 102);
 }
 
