@@ -29,6 +29,8 @@ protected:
         ::setenv("TUMBLA_NETTIME_SITES", "[]", 1);  // the device clock, at once
         Settings::ResetGlobal();
         host = std::make_unique<TestHost>();
+        // No configuration host here: the start-up's fetches fail.
+        log.Expect("Response Error");
     }
     void TearDown() override {
         BoardLaunch::ResetForTests();
@@ -89,6 +91,7 @@ TEST_F(BoardLaunchTest, EachPartInstallsOnlyItsOwnBoardDoor) {
     EXPECT_NE(BoardPanelsDoor::Installed(), nullptr) << "the panel manager";
     EXPECT_EQ(BoardBonusDoor::Installed(), nullptr);
     EXPECT_EQ(BoardBoostsDoor::Installed(), nullptr);
+    EXPECT_NE(BoardDeviceDoor::Installed(), nullptr) << "the local reminders";
     // The server door moves the local server's own count.
     ASSERT_NE(BoardServerDoor::Installed(), nullptr);
     ShadowServerData::SetAmazonCardInScene(3);

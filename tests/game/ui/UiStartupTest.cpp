@@ -24,6 +24,7 @@ TEST(UiStartupTest, TheGameStartUpBuildsTheUiRootAndTheBoardsPanelRequestsOpenPa
     test::TempDir dir;
     test::LogCapture log;
     log.Expect("NoSuchScene");
+    log.Expect("Response Error");  // no configuration host here
     {
         auto host = std::make_unique<TestHost>();
         HttpClient http;
