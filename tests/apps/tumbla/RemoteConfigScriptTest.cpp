@@ -214,6 +214,7 @@ TEST_F(RemoteConfigScript, RemindersFollowTheClockAndTheDollarLimitAndShowWhenDu
     expected.insert(expected.end(), rewards.begin(), rewards.end());
     EXPECT_EQ(Ids(dumps[0]["push"]), expected) << dumps[0]["push"].dump();
     EXPECT_EQ(dumps[0]["push"]["schedule"][0]["due"], "2026-12-24 12:00:00");
+    EXPECT_EQ(dumps[0]["push"]["banners"].size(), 0u) << "nothing past was sent to fall due at once";
     EXPECT_EQ(Ids(dumps[1]["push"]), Range(102, 115)) << "the dollar reminders go at the limit";
     // The schedule file in the data folder holds the same.
     const auto file = nlohmann::json::parse(ReadAll(Data() / "notifications.json"), nullptr, false);
