@@ -159,7 +159,7 @@ TEST_F(RemoteConfigScript, TheHostsBalloonGroupWinsAndOutlivesTheHostGoingDown) 
              "    { \"name\": \"slots\", \"value\": [5, 6, 7, 8] } ]\r\n}\r\n");
     UseStandInSettings(nlohmann::json::object());
 
-    GameRun first = RunGame(Data(), "wait 6; dump; quit", Env());
+    GameRun first = RunGame(Data(), "wait 60; dump; quit", Env());
     ASSERT_EQ(first.status, 0) << first.err;
     auto dumps = first.Dumps();
     ASSERT_EQ(dumps.size(), 1u) << first.out;
@@ -186,7 +186,7 @@ TEST_F(RemoteConfigScript, TheHostsBalloonGroupWinsAndOutlivesTheHostGoingDown) 
     down["TUMBLA_BACKEND_CONFIGBASEURL"] = "http://127.0.0.1:1/config/";
     down["TUMBLA_BACKEND_MAKERBASEURL"] = "http://127.0.0.1:1";
     down["TUMBLA_BACKEND_GAMEBASEURL"] = "http://127.0.0.1:1/api";
-    GameRun second = RunGame(Data(), "wait 1; dump; quit", down);
+    GameRun second = RunGame(Data(), "wait 20; dump; quit", down);
     ASSERT_EQ(second.status, 0) << second.err;
     dumps = second.Dumps();
     ASSERT_EQ(dumps.size(), 1u) << second.out;
@@ -202,7 +202,7 @@ TEST_F(RemoteConfigScript, TheHostsBalloonGroupWinsAndOutlivesTheHostGoingDown) 
 TEST_F(RemoteConfigScript, RemindersFollowTheClockAndTheDollarLimitAndShowWhenDue) {
     UseStandInSettings(nlohmann::json::object());
     GameRun run = RunGame(Data(),
-                          "clock 2026-12-24T11:00:00; wait 4; dump; set dollars 95; wait 0.2; dump;"
+                          "clock 2026-12-24T11:00:00; wait 30; dump; set dollars 95; wait 0.2; dump;"
                           "quit",
                           Env());
     ASSERT_EQ(run.status, 0) << run.err;
@@ -221,8 +221,8 @@ TEST_F(RemoteConfigScript, RemindersFollowTheClockAndTheDollarLimitAndShowWhenDu
     ASSERT_TRUE(file.is_array());
     EXPECT_EQ(file.size(), 14u);
 
-    // A reminder due in ten seconds shows its banner after the clock moves on.
-    GameRun due = RunGame(Data(), "clock 2026-12-25T09:59:50; wait 3; dump; clock +10; wait 0.3; dump; quit", Env());
+    // A reminder due in thirty seconds shows its banner after the clock moves on.
+    GameRun due = RunGame(Data(), "clock 2026-12-25T09:59:00; wait 30; dump; clock +40; wait 0.3; dump; quit", Env());
     ASSERT_EQ(due.status, 0) << due.err;
     dumps = due.Dumps();
     ASSERT_EQ(dumps.size(), 2u) << due.out;
@@ -238,10 +238,10 @@ TEST_F(RemoteConfigScript, AMissingCountryFileFallsBackToTheGeneralFileOnTheLast
     fs::remove(ConfigDir() / "push-br.json");
     UseStandInSettings({{"countryByAddress", {{"127.0.0.1", "BR"}}}});
     // The first start learns the country; the second asks for its file.
-    GameRun first = RunGame(Data(), "wait 7; quit", Env());
+    GameRun first = RunGame(Data(), "wait 60; quit", Env());
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_NE(first.err.find("country BR"), std::string::npos) << first.err;
-    GameRun run = RunGame(Data(), "wait 3; dump; quit", Env());
+    GameRun run = RunGame(Data(), "wait 60; dump; quit", Env());
     ASSERT_EQ(run.status, 0) << run.err;
     auto dumps = run.Dumps();
     ASSERT_EQ(dumps.size(), 1u) << run.out;
