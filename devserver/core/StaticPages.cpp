@@ -36,6 +36,7 @@ void ServeConfig(DevServerContext& ctx, const httplib::Request& req, httplib::Re
         return;
     }
     std::ifstream in(ctx.config.configDir + name, std::ios::binary);
+    EngineLog::Write(LogSeverity::Info, "[DevServer] config " + name + (in ? " served" : " not found"));
     if (!in) {
         res.status = 404;
         res.set_content("not found", "text/plain");

@@ -55,6 +55,7 @@
 #include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/SlotsManager.h"
 #include "game/presentation/LanguageStartup.h"
+#include "game/remoteconfig/LocalPushController.h"
 #include "game/presentation/SoundStartup.h"
 #include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
@@ -208,6 +209,8 @@ public:
                 // board still opens on it.
                 if (!r.IsSuccess())
                     Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
+                else
+                    LocalPushController::FetchPushMsg(3);
                 if (d.mainScreen) MainScreen::Open();
                 ADManager::Init();
                 LoadBoard(world, d);

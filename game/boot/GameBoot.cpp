@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/foundation/Log.h"
 #include "game/net/CashServerHelper.h"
+#include "game/remoteconfig/RemoteConfigStartup.h"
 #include "game/state/UserData.h"
 
 namespace tumbla {
@@ -41,6 +42,7 @@ GameManager* GameBoot::Start(World& world, GameBootDef def) {
     Installed() = startup;
     GameSeams::Current().startup = std::move(startup);
     GameSeams::Current().cashServer = std::make_shared<CashServerSeam>();
+    RemoteConfigStartup::Install(world);
 
     GameObject& root = world.CreateObject("GameManager");
     return &root.AddComponent<GameManager>();
@@ -52,6 +54,7 @@ GameStartup* GameBoot::Startup() {
 
 void GameBoot::ResetForTests() {
     GameManager::RestoreLoggingForTests();
+    RemoteConfigStartup::ResetForTests();
     GameSeams::ResetForTests();
     Installed().reset();
     DataHub::ResetForTests();

@@ -7,6 +7,7 @@
 #include "game/core/AppConst.h"
 #include "game/core/GameManager.h"
 #include "game/foundation/Log.h"
+#include "game/remoteconfig/OnlineGameConfig.h"
 #include "game/state/UserData.h"
 #include "game/state/VersionInfo.h"
 #include "services/sdk/CrashReporter.h"
@@ -102,8 +103,8 @@ void GameStartup::CheckAppServices() {
 }
 
 void GameStartup::FetchConfigs() {
-    // The offerwall and online game configuration fetches (3 retries each)
-    // join here with their subsystems.
+    // The offerwall configuration fetch joins here with its subsystem.
+    OnlineGameConfig::FetchConfig(3);
 }
 
 PushSubscriptionState GameStartup::GetPushSubscriptionState() {

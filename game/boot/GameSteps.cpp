@@ -75,6 +75,7 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
         r["value"] = UserData::Token();
     } else if (what == "dollars") {
         UserData::SetCoin(value.get<float>());
+        ShadowServerData::SetCoin(static_cast<int32_t>(std::lround(value.get<double>() * 100.0)));
         EventCenter::PostDispatchEvent(EventID::UPDATEHBCASH);
         r["value"] = UserData::Coin();
     } else if (what == "cards") {

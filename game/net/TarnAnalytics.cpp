@@ -189,7 +189,7 @@ void TarnAnalytics::PurchaseWorth(const std::string& /*af_id*/, const std::strin
          {});
 }
 
-void TarnAnalytics::ABTestTag(int32_t test_no, const std::string& test_name, int32_t test_group,
+void TarnAnalytics::ABTestTag(int32_t test_no, const std::string& test_name, const std::string& test_group,
                               const std::string& test_group_name) {
     Post(DOMAIN() + "/api/ab_test_tag",
          Form({{"af_id", ResolveAfId()},
@@ -197,7 +197,7 @@ void TarnAnalytics::ABTestTag(int32_t test_no, const std::string& test_name, int
                {"timestamp", Timestamp()},
                {"test_no", std::to_string(test_no)},
                {"test_name", test_name},
-               {"test_group", std::to_string(test_group)},
+               {"test_group", test_group},
                {"test_group_name", test_group_name}}),
          {});
 }

@@ -55,7 +55,7 @@ public:
     // `af_id` is not sent.
     static void PurchaseWorth(const std::string& af_id, const std::string& purchase_id,
                               const std::string& purchase_name, int32_t type, double revenue);
-    static void ABTestTag(int32_t test_no, const std::string& test_name, int32_t test_group,
+    static void ABTestTag(int32_t test_no, const std::string& test_name, const std::string& test_group,
                           const std::string& test_group_name);
 
     // The maker backend's price text: floor(d x 1,000,000) as a 32-bit

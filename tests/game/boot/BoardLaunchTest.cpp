@@ -30,6 +30,8 @@ protected:
         Settings::ResetGlobal();
         log.Expect("/config/ad.json"), log.Expect("fetch reward id failed");  // no configuration host here
         host = std::make_unique<TestHost>();
+        // No configuration host here: the start-up's fetches fail.
+        log.Expect("Response Error");
     }
     void TearDown() override {
         BoardLaunch::ResetForTests();
@@ -91,6 +93,7 @@ TEST_F(BoardLaunchTest, EachPartInstallsOnlyItsOwnBoardDoor) {
     EXPECT_NE(BoardPanelsDoor::Installed(), nullptr) << "the panel manager";
     EXPECT_EQ(BoardBonusDoor::Installed(), nullptr);
     EXPECT_EQ(BoardBoostsDoor::Installed(), nullptr);
+    EXPECT_NE(BoardDeviceDoor::Installed(), nullptr) << "the local reminders";
     // The server door moves the local server's own count.
     ASSERT_NE(BoardServerDoor::Installed(), nullptr);
     ShadowServerData::SetAmazonCardInScene(3);

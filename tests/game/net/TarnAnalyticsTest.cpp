@@ -70,7 +70,7 @@ TEST_F(TarnAnalyticsTest, EveryOperationPostsItsFieldsInOrder) {
          {"af_id", "bundle_id", "timestamp", "task_id", "tokens", "source"}},
         {"/api/purchase_worth", [] { TarnAnalytics::PurchaseWorth("ignored", "p1", "pack", 1, 0.99); },
          {"af_id", "bundle_id", "timestamp", "purchase_id", "purchase_name", "type", "revenue"}},
-        {"/api/ab_test_tag", [] { TarnAnalytics::ABTestTag(2, "ab_speed", 1, "fast"); },
+        {"/api/ab_test_tag", [] { TarnAnalytics::ABTestTag(2, "ab_speed", "A", "fast"); },
          {"af_id", "bundle_id", "timestamp", "test_no", "test_name", "test_group", "test_group_name"}},
     };
     server.Answer(200, R"({"status":1,"info":"ok","data":{"worth":"0.5","task_id":"task-1"}})");

@@ -45,6 +45,7 @@ protected:
         Screen::SetSize({540.0f, 960.0f});
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
+        logs.Expect("Response Error");  // nor a maker backend
     }
     void TearDown() override {
         Input::ResetForTests();

@@ -25,6 +25,7 @@ TEST(UiStartupTest, TheGameStartUpBuildsTheUiRootAndTheBoardsPanelRequestsOpenPa
     test::LogCapture log;
     log.Expect("NoSuchScene");
     log.Expect("/config/ad.json"), log.Expect("fetch reward id failed");  // no configuration host here
+    log.Expect("Response Error");  // the configuration fetches too
     {
         auto host = std::make_unique<TestHost>();
         HttpClient http;
