@@ -15,6 +15,7 @@ PACKAGES=(
   libcairo2-dev librsvg2-dev
   fonts-dejavu-core fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xdg-utils
 )
 

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return std::string(text.substr(0, 64));
     };
     const Settings settings = Settings::FromText(Defaults(), text, size % 2 ? environment : Settings::Environment{});
-    ReadAll(settings, nlohmann::json::parse(Defaults()), "");
+    static const nlohmann::json defaults = nlohmann::json::parse(Defaults());
+    ReadAll(settings, defaults, "");
     (void)settings.DescribeForLog();
     std::string error;
     (void)ParseJsonLimited(text, &error);
