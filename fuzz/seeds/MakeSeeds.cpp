@@ -6,7 +6,7 @@
 //   tumbla-fuzz-seeds <corpus folder>     (fuzz/corpus in the tree)
 //
 // Each seed's file name says what it is; running it again rewrites the same
-// files with the same bytes.
+// files (those holding a clock reading or an issued token get new bytes).
 
 #include <cstdio>
 #include <filesystem>
@@ -154,6 +154,14 @@ void SettingsFiles() {
     Seed("settings_json", "remote-mode", R"({"backend":{"mode":"remote","gameBaseUrl":"http://127.0.0.1:9/api"}})");
     Seed("settings_json", "types", R"({"netTime":{"sites":["http://127.0.0.1:1/time"],"timeoutSeconds":2.5},)"
                                    R"("sdk":{"adFillRate":1,"adLatencyMs":"x"},"unknown":{"a":[1,{"b":null}]}})");
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"http-date", "Tue, 15 Nov 1994 08:12:31 GMT"},
+             {"iso-zulu", "2024-03-05T14:07:09.123Z"},
+             {"iso-offset", "2024-03-05 14:07:09+08:00"},
+             {"year-first", "2024/03/05 14:07:09"},
+             {"month-first", "03/05/2024 14:07:09"}}) {
+        Seed("net_date", name, text);
+    }
     Seed("online_game_config", "built-in", fuzz::ReadSourceFile("assets/Config/online_game_config"));
 }
 
@@ -238,6 +246,7 @@ void StandIns() {
     for (size_t i = 0; i < std::size(maker); ++i) {
         Seed("maker_backend", maker[i].first, std::string{static_cast<char>(i), 0} + maker[i].second);
     }
+    Seed("net_date", "stand-in-time-page", httputil::HttpDate(fuzz::kServerNow));
     Seed("maker_backend", "login-in-query", std::string{0, 1} + maker[0].second);
 }
 
