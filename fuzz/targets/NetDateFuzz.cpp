@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text;
     if (!parsed->TryToString("yyyy-MM-dd HH:mm:ss", text)) return 0;
     const auto again = DateTime::TryParse(text);
-    if (!again || again->Ticks() / DateTime::TicksPerSecond != parsed->Ticks() / DateTime::TicksPerSecond) {
+    if (!again || again->Ticks() / TimeSpan::TicksPerSecond != parsed->Ticks() / TimeSpan::TicksPerSecond) {
         std::fprintf(stderr, "a date did not read back from its own text: %s\n", text.c_str());
         std::abort();
     }
