@@ -267,12 +267,14 @@ void Scripts() {
          R"({"op":"record"})" "\n"
          R"({"op":"sound","path":"out.wav"})" "\n"
          R"({"op":"clock","to":"2026-12-25T10:00:00Z"})" "\n"
+         R"({"op":"set","what":"dollars","value":2.5})" "\n"
+         R"({"op":"set","what":"tokens","value":40})" "\n"
          R"({"op":"dump"})" "\n"
          R"({"op":"quit"})" "\n");
     Seed("automation_script", "short-form",
          "wait 2; frames 10; tap 270 600; press 270 600; hold 5; hold 270 600 0.5; up; release; up 300 600; "
          "move 280 610; key enter; text some words; click Canvas/Panel/Button; screenshot out.png; record; "
-         "sound out.wav; clock +3600; clock 2026-12-25T10:00:00+01:00; dump; quit");
+         "sound out.wav; set energy 30; set dollars 1.25; clock +3600; clock 2026-12-25T10:00:00+01:00; dump; quit");
     Seed("automation_script", "errors", "tap 1\n{\"op\":\"wait\"}\nwiat 2\n// comment\n\n");
 }
 

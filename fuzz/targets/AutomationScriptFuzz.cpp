@@ -3,6 +3,7 @@
 // own steps registered the way the game registers them.
 
 #include "engine/app/AutomationScript.h"
+#include "game/boot/GameSteps.h"
 #include "game/core/GameClockStep.h"
 #include "support/FuzzSupport.h"
 
@@ -10,7 +11,7 @@ using namespace tumbla;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Init();
-    GameClockStep::Register();
+    GameSteps::Register();  // "clock" and "set", as the game registers them
     return 0;
 }
 
