@@ -247,6 +247,17 @@ void StandIns() {
         Seed("maker_backend", maker[i].first, std::string{static_cast<char>(i), 0} + maker[i].second);
     }
     Seed("net_date", "stand-in-time-page", httputil::HttpDate(fuzz::kServerNow));
+    // The maker stand-in's answers, as the game reads them (whole, no envelope).
+    for (size_t i = 0; i < std::size(maker); ++i) {
+        const std::string response = backends.Feed(fuzz::MakerRequest(std::string{static_cast<char>(i), 0} + maker[i].second));
+        const auto body = response.find("\r\n\r\n");
+        if (body == std::string::npos) continue;
+        const size_t record = i == 1 ? fuzz::RecordIndex<CountryResult>()
+                              : i == 9 ? fuzz::RecordIndex<CashOutRuleBean>()
+                                       : fuzz::RecordIndex<TarnBean>();
+        Seed("backend_envelope", std::string("maker-") + maker[i].first,
+             std::string(1, static_cast<char>(record)) + response.substr(body + 4));
+    }
     Seed("maker_backend", "login-in-query", std::string{0, 1} + maker[0].second);
 }
 
