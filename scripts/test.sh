@@ -3,6 +3,9 @@
 # Under CI (CI set) warnings are errors and a second build with
 # AddressSanitizer + UndefinedBehaviorSanitizer runs the same tests;
 # TUMBLA_TEST_SANITIZE=1 asks for that outside CI, =0 skips it.
+# Under CI a fuzz stage follows: every fuzz target replays its corpus and
+# runs for TUMBLA_FUZZ_SECONDS (default 20) each; TUMBLA_TEST_FUZZ=1 asks for
+# it outside CI, =0 skips it. scripts/fuzz.sh runs the targets for longer.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TUMBLA_JOBS:-$(nproc)}"
@@ -28,4 +31,13 @@ if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 if [ "$sanitize" = "1" ]; then
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
     run_suite "$here/build-asan" none -DTUMBLA_SANITIZE=ON -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+fi
+
+fuzz="${TUMBLA_TEST_FUZZ:-}"
+if [ -z "$fuzz" ] && [ -n "${CI:-}" ]; then fuzz=1; fi
+if [ "$fuzz" = "1" ]; then
+  echo "== fuzz"
+  TIMEFORMAT="fuzz stage: %Rs wall, %Us user + %Ss system CPU"
+  time TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
+    TUMBLA_JOBS="$jobs" bash "$here/scripts/fuzz.sh"
 fi

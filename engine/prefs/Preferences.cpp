@@ -99,10 +99,12 @@ bool Preferences::OpenFile(const std::string& file, std::string& error) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
 
-    // quick_check reads every page, which is cheap for a store of this size
-    // and catches a damaged file now instead of at some later read.
+    // integrity_check reads every page, which is cheap for a store of this
+    // size, and catches a damaged file now instead of at some later read.
+    // (quick_check would pass a key index that disagrees with the rows:
+    // writes would then succeed and later reads answer the old value.)
     const char* setup[] = {
-        "PRAGMA quick_check",
+        "PRAGMA integrity_check",
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=FULL",
         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
@@ -123,7 +125,7 @@ bool Preferences::OpenFile(const std::string& file, std::string& error) {
             error = (IsCorruption(rc) ? "corrupt: " : "") + text;
             return false;
         }
-        if (std::strcmp(sql, "PRAGMA quick_check") == 0 && checkResult != "ok") {
+        if (std::strcmp(sql, "PRAGMA integrity_check") == 0 && checkResult != "ok") {
             error = "corrupt: integrity check says " + checkResult;
             return false;
         }

@@ -262,7 +262,8 @@ json Redacted(const json& node, const std::string& prefix) {
 }  // namespace
 
 std::string Settings::DescribeForLog() const {
-    return Redacted(tree, "").dump();
+    // An environment value need not be UTF-8; replace such bytes rather than throw.
+    return Redacted(tree, "").dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "game/board/SceneData.h"
 
+#include <cstdint>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "game/foundation/Log.h"
@@ -15,6 +18,19 @@ bool ReadV3(const nlohmann::json& j, Vector3Serializer& v) {
     if (!j.is_array() || j.size() != 3) return false;
     v.x = j[0].get<float>(), v.y = j[1].get<float>(), v.z = j[2].get<float>();
     return true;
+}
+
+// A whole number that fits; anything else (a fraction, 1e20) is damage, not
+// a value to convert.
+int32_t ReadInt(const nlohmann::json& j) {
+    const bool fits = j.is_number_unsigned()  ? j.get<uint64_t>() <= INT32_MAX
+                      : j.is_number_integer() ? j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX
+                                              : false;
+    if (!fits) {
+        throw std::out_of_range("not a 32-bit whole number: " +
+                                j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    return static_cast<int32_t>(j.get<int64_t>());
 }
 
 }  // namespace
@@ -50,15 +66,20 @@ bool SceneData::Decode(const std::string& bytes, SceneData& out) {
                 r.size() != 4)
                 return false;
             item.rotate = {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
-            item.dropType = w.at("dropType").get<int32_t>();
+            item.dropType = ReadInt(w.at("dropType"));
             item.tag = w.at("tag").get<std::string>();
             d.wigetDatas.push_back(std::move(item));
         }
         d.lights = j.at("lights").get<std::array<bool, SLOTS_COUNT>>();
-        d.rewardTypes = j.at("rewardTypes").get<std::array<int32_t, SLOTS_COUNT>>();
-        d.gameStage = j.at("gameStage").get<int32_t>();
-        d.sceneState = j.at("sceneState").get<int32_t>();
-        d.countTime = j.at("countTime").get<int32_t>();
+        const auto& rewardTypes = j.at("rewardTypes");
+        if (!rewardTypes.is_array() || rewardTypes.size() != SLOTS_COUNT) return false;
+        for (size_t i = 0; i < SLOTS_COUNT; ++i) d.rewardTypes[i] = ReadInt(rewardTypes[i]);
+        d.gameStage = ReadInt(j.at("gameStage"));
+        d.sceneState = ReadInt(j.at("sceneState"));
+        d.countTime = ReadInt(j.at("countTime"));
+    } catch (const std::out_of_range& e) {
+        Log::W("SceneData", "unreadable board snapshot: {0}", std::string(e.what()));
+        return false;
     } catch (const nlohmann::json::exception& e) {
         Log::W("SceneData", "unreadable board snapshot: {0}", std::string(e.what()));
         return false;

@@ -8,17 +8,13 @@
 
 #include "engine/automation/AutomationSteps.h"
 #include "engine/base/DateTime.h"
-#include "game/ads/AdsStartup.h"
-#include "game/bonus/BonusSteps.h"
 #include "game/core/ConstStr.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
 #include "game/core/GameClock.h"
 #include "game/core/GameClockStep.h"
-#include "game/account/AccountStartup.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
-#include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
 namespace {
@@ -106,12 +102,8 @@ nlohmann::json RunSet(World&, const nlohmann::json& args) {
 
 }  // namespace
 
-void Register() {
+void RegisterPlayerSteps() {
     GameClockStep::Register();
-    UiSteps::Register();
-    BonusSteps::Register();
-    AdsSteps::Register();
-    AccountSteps::Register();
 
     AutomationSteps::StepDef set;
     set.name = "set";

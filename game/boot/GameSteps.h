@@ -19,8 +19,11 @@
 
 namespace tumbla::GameSteps {
 
-// Registers every game step; the program's EngineAppDef::registerSteps.
+// Registers every game step, each subsystem's own included; the program's
+// EngineAppDef::registerSteps.
 void Register();
+// Only the player's steps of this file ("clock" and "set").
+void RegisterPlayerSteps();
 
 // In an automation run's setup, before the board starts: the scripted
 // clock, starting at the machine's local time (a script's "clock" step

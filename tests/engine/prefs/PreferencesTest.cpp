@@ -131,6 +131,30 @@ TEST(Preferences, GarbageFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(kept, 1);
 }
 
+TEST(Preferences, AKeyIndexThatDisagreesWithTheRowsCountsAsDamage) {
+    test::TempDir dir;
+    const std::string path = StorePath(dir);
+    {
+        auto prefs = Preferences::Open(path);
+        ASSERT_TRUE(prefs->SetString("EquipmentCode", "old"));
+        ASSERT_TRUE(prefs->SetInt("other", 1));
+    }
+    // The key's copy in the index (the last one in the file) changed by one letter.
+    std::string bytes = AtomicFile::Read(path).value();
+    const size_t at = bytes.rfind("EquipmentCode");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(bytes.find("EquipmentCode"), at) << "expected the key in the rows and in the index";
+    bytes[at + 5] = 'X';
+    ASSERT_TRUE(AtomicFile::Write(path, bytes));
+
+    test::LogCapture log;
+    log.Expect("was unreadable");
+    auto prefs = Preferences::Open(path);
+    EXPECT_TRUE(log.Contains("moved it to"));
+    ASSERT_TRUE(prefs->SetString("EquipmentCode", "new"));
+    EXPECT_EQ(prefs->GetString("EquipmentCode"), "new");
+}
+
 TEST(Preferences, UnopenableLocationFallsBackToMemoryWithAnError) {
     test::TempDir dir;
     test::LogCapture log;

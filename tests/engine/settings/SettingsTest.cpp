@@ -196,6 +196,13 @@ TEST(Settings, SecretsNeverReachTheLog) {
     for (const auto& secret : secrets) EXPECT_FALSE(AnyLineContains(log, secret)) << secret;
 }
 
+TEST(Settings, LogFormSurvivesAnEnvironmentValueThatIsNotUtf8) {
+    const Settings s = Settings::FromText(kDefaults, {}, FakeEnv({{"TUMBLA_BACKEND_MODE", "re\x8Emote"}}));
+    std::string text;
+    ASSERT_NO_THROW(text = s.DescribeForLog());
+    EXPECT_NE(text.find("\"mode\":\"re\xEF\xBF\xBDmote\""), std::string::npos) << text;
+}
+
 TEST(Settings, SecretKeysAreRecognisedByNameAndSection) {
     for (const char* path : {"crypto.anything", "sdk.attributionDevKey", "devserver.operatorToken",
                              "x.clientSecret", "crypto", "a.AESIV", "db.Password"}) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "BoardTestSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/framework/ObjectPoolManager.h"
@@ -76,6 +78,29 @@ TEST(SceneData, AnUnreadableRecordIsRefusedAndLeavesTheTargetAlone) {
     for (const std::string& bad : {std::string("not a record"), good.substr(0, good.size() / 2), std::string()}) {
         EXPECT_FALSE(SceneData::Decode(bad, out));
         EXPECT_EQ(out.countTime, 99);
+    }
+}
+
+TEST(SceneData, ARecordWhoseWholeNumbersAreNotWholeOrTooBigIsRefused) {
+    const nlohmann::json good = nlohmann::json::from_cbor(SceneData::Encode(Sample()));
+    const std::pair<nlohmann::json::json_pointer, nlohmann::json> cases[] = {
+        {nlohmann::json::json_pointer("/wigetDatas/0/dropType"), 1e20},
+        {nlohmann::json::json_pointer("/wigetDatas/1/dropType"), 2.5},
+        {nlohmann::json::json_pointer("/rewardTypes/2"), -1e300},
+        {nlohmann::json::json_pointer("/gameStage"), 4294967296LL},
+        {nlohmann::json::json_pointer("/sceneState"), nlohmann::json(nullptr)},
+        {nlohmann::json::json_pointer("/countTime"), 18446744073709551615ULL},
+    };
+    for (const auto& [where, value] : cases) {
+        test::LogCapture logs;
+        nlohmann::json bad = good;
+        bad[where] = value;
+        const std::vector<uint8_t> cbor = nlohmann::json::to_cbor(bad);
+        SceneData out;
+        out.countTime = 99;
+        EXPECT_FALSE(SceneData::Decode(std::string(cbor.begin(), cbor.end()), out)) << where.to_string();
+        EXPECT_EQ(out.countTime, 99);
+        EXPECT_TRUE(logs.Contains("unreadable board snapshot")) << where.to_string();
     }
 }
 
