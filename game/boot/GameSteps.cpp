@@ -8,6 +8,8 @@
 
 #include "engine/automation/AutomationSteps.h"
 #include "engine/base/DateTime.h"
+#include "engine/base/Random.h"
+#include "engine/settings/Settings.h"
 #include "game/core/ConstStr.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
@@ -117,6 +119,9 @@ void RegisterPlayerSteps() {
 
 void BeginAutomationRun() {
     GameClock::UseScriptedClock(DateTime::Now().Ticks());
+    // The board's own draws (drop spread, spawn points, variants) replay: the
+    // same script moves the same items the same way.
+    EngineRandom::InitState(static_cast<int32_t>(Settings::Global().GetInt("app.automationSeed", 20261225)));
 }
 
 }  // namespace tumbla::GameSteps

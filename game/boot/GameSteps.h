@@ -27,7 +27,8 @@ void RegisterPlayerSteps();
 
 // In an automation run's setup, before the board starts: the scripted
 // clock, starting at the machine's local time (a script's "clock" step
-// moves it).
+// moves it), and the board's random draws seeded from the setting
+// "app.automationSeed".
 void BeginAutomationRun();
 
 }  // namespace tumbla::GameSteps

@@ -26,7 +26,10 @@ const std::map<ABTestType, int32_t>& ABTestInfo::abMaxRange() {
 
 const std::map<ABTestType, ABTestState>& ABTestInfo::cache() {
     if (!Cache()) {
-        EngineRandom::InitState(static_cast<int32_t>(DateTime::UtcNow().ToUnixMilliseconds() % 1000));
+        // The groups' own generator, seeded by the milliseconds of the time:
+        // reseeding the shared one here would make every later draw of the
+        // game one of a thousand sequences, and scripted runs unrepeatable.
+        SeededRandom draw(static_cast<int32_t>(DateTime::UtcNow().ToUnixMilliseconds() % 1000));
         std::map<ABTestType, ABTestState> groups;
         for (const auto& [type, count] : abMaxRange()) {
             const std::string key(ABTestTypeName(type));
@@ -34,7 +37,7 @@ const std::map<ABTestType, ABTestState>& ABTestInfo::cache() {
             if (PlayerPrefs::HasKey(key)) {
                 group = PlayerPrefs::GetInt(key);
             } else {
-                group = EngineRandom::Range(1, count + 1);
+                group = draw.Next(1, count + 1);
                 PlayerPrefs::SetInt(key, group);
                 PlayerPrefs::Save();
             }

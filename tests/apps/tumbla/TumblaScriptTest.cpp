@@ -217,5 +217,20 @@ TEST_F(TumblaScript, PanelStepsMoveTheMaskAndTheNewestToastWins) {
     EXPECT_NE(unknown.err.find("not a declared panel"), std::string::npos) << unknown.err;
 }
 
+TEST_F(TumblaScript, TheSameScriptMovesTheSameItemsInEveryRun) {
+    const std::vector<std::string> script{"--auto", "frames 6; hold 270 300 4; wait 3; dump; quit"};
+    std::vector<nlohmann::json> runs;
+    fs::create_directories(Data());  // the runs' folders and output files go in it
+    for (int i = 0; i < 2; ++i) {
+        GameRun run = RunGame(Data() / ("run" + std::to_string(i)), script);
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        ASSERT_EQ(run.Dumps().size(), 1u) << run.out;
+        runs.push_back(run.Dumps()[0]["player"]);
+    }
+    EXPECT_EQ(runs[0]["drops"], runs[1]["drops"]);
+    EXPECT_EQ(runs[0]["energy"], runs[1]["energy"]);
+    EXPECT_EQ(runs[0]["itemsOnBoard"], runs[1]["itemsOnBoard"]) << "the board's draws are seeded";
+}
+
 }  // namespace
 }  // namespace tumbla
