@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameProcess.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -25,32 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-
-    std::vector<nlohmann::json> Dumps() const {
-        std::vector<nlohmann::json> dumps;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.value("op", "") == "dump") dumps.push_back(j["state"]);
-        }
-        return dumps;
-    }
-    // Where `needle` occurs in the standard error, in order.
-    size_t Count(std::string_view needle) const {
-        size_t n = 0;
-        for (size_t at = err.find(needle); at != std::string::npos; at = err.find(needle, at + 1)) ++n;
-        return n;
-    }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::GameRun;
+using test::ReadAll;
 
 void WriteAll(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -60,35 +37,7 @@ void WriteAll(const fs::path& path, const std::string& text) {
 // The game, headless and verbose (the stand-ins' lines on standard error),
 // on `dataDir`, with `env` added to this process's environment.
 GameRun RunGame(const fs::path& dataDir, const std::string& script, const std::map<std::string, std::string>& env) {
-    std::vector<std::string> args{TUMBLA_EXE, "--headless", "--verbose", "--auto", script};
-    const std::string outPath = dataDir.string() + ".out", errPath = dataDir.string() + ".err";
-    std::vector<std::string> vars{"TUMBLA_DATA_DIR=" + dataDir.string() + "/"};
-    for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
-    for (char** e = environ; *e; ++e) {
-        const std::string_view var(*e);
-        const std::string_view name = var.substr(0, var.find('='));
-        if (name != "TUMBLA_DATA_DIR" && !env.count(std::string(name))) vars.emplace_back(var);
-    }
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    GameRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
+    return test::RunGame(TUMBLA_EXE, dataDir, {"--verbose", "--auto", script}, env);
 }
 
 // Rows of the stand-in's A/B table as "test_no test_name test_group test_group_name".

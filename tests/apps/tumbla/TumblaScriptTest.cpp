@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GameProcess.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -22,69 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-
-    // The "state" of every dump step, in order.
-    std::vector<nlohmann::json> Dumps() const {
-        std::vector<nlohmann::json> dumps;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && j.value("op", "") == "dump") dumps.push_back(j["state"]);
-        }
-        return dumps;
-    }
-    // The result line of every step that failed.
-    std::vector<std::string> Failures() const {
-        std::vector<std::string> failed;
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_object() && !j.value("ok", true)) failed.push_back(line);
-        }
-        return failed;
-    }
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::GameRun;
+using test::ReadAll;
 
 // The game, headless, on `dataDir`, with its output in files beside it.
 GameRun RunGame(const fs::path& dataDir, std::vector<std::string> args) {
-    args.insert(args.begin(), {TUMBLA_EXE, "--headless"});
-    const std::string outPath = dataDir.string() + ".out", errPath = dataDir.string() + ".err";
-    const std::string dataEnv = "TUMBLA_DATA_DIR=" + dataDir.string() + "/";
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Built before the fork: the child only makes async-signal-safe calls.
-    std::vector<std::string> env{dataEnv};
-    for (char** e = environ; *e; ++e) {
-        if (std::string_view(*e).substr(0, 16) != "TUMBLA_DATA_DIR=") env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    GameRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
-    return run;
+    return test::RunGame(TUMBLA_EXE, dataDir, std::move(args));
 }
 
 // Name -> (bytes, modification time) of every file under `dir`.
