@@ -1,7 +1,9 @@
 // Writes the fuzz targets' seed corpus with the game's own code: save files
 // written by the stores, a preferences database, board snapshots, backend
 // answers from the local records and from the stand-in backends, their
-// requests, and automation scripts.
+// requests, automation scripts, and the files the game ships and the
+// configuration host serves (language tables, phone zones, push texts,
+// remote game configuration).
 //
 //   tumbla-fuzz-seeds <corpus folder>     (fuzz/corpus in the tree)
 //
@@ -289,6 +291,19 @@ void Scripts() {
     Seed("automation_script", "errors", "tap 1\n{\"op\":\"wait\"}\nwiat 2\n// comment\n\n");
 }
 
+void ShippedFiles() {
+    Seed("language_file", "English.bytes", fuzz::ReadSourceFile("assets/English.bytes"));
+    Seed("language_file", "Chinese.bytes", fuzz::ReadSourceFile("assets/Chinese.bytes"));
+    Seed("language_file", "escapes-and-blank-lines", "1\x02a\\tb\\nc\r\n\r\n2\x02\r\n");
+    Seed("language_file", "duplicate-key", "7\x02one\r\n7\x02two\r\n");
+    const std::string config = "assets/devserver/config/";
+    Seed("phone_zones", "phonezone.json", fuzz::ReadSourceFile(config + "phonezone.json"));
+    for (const char* file : {"push.json", "push-br.json", "push-de.json"}) {
+        Seed("push_texts", file, fuzz::ReadSourceFile(config + file));
+    }
+    Seed("remote_config", "gameconfig.json", fuzz::ReadSourceFile(config + "gameconfig.json"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,6 +319,7 @@ int main(int argc, char** argv) {
     BackendAnswers();
     StandIns();
     Scripts();
+    ShippedFiles();
     std::printf("seeds written to %s\n", corpus.c_str());
     return 0;
 }
