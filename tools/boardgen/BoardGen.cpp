@@ -748,6 +748,7 @@ Obj Decor() {
 // and dropping to y 65 at the end of a spin), child 1 the wheel whose child
 // k is slice k at -45 k degrees, at scale 15 (18 at the winning pulse), then
 // the rim behind and the hub in front. Local units are a tenth of the board's.
+// The camera sees the sprites' backs, so the slice art is drawn mirrored.
 Obj Roulette() {
     constexpr float kSliceScale = 15.0f;
     Obj wheel("Wheel");
