@@ -1,6 +1,7 @@
 #include "game/bonus/BonusPanels.h"
 
 #include "engine/core/Template.h"
+#include "game/bonus/LuckyRoulette.h"
 #include "game/bonus/UICoinFlyItem.h"
 #include "game/bonus/UICoinFlyPanel.h"
 #include "game/bonus/UICollectionPanel.h"
@@ -14,6 +15,7 @@ void RegisterBonusPanels() {
     ComponentRegistry::Register<UICollectionPanel>("UICollectionPanel");
     ComponentRegistry::Register<UICollectLine>("UICollectLine");
     ComponentRegistry::Register<UICollectLetter>("UICollectLetter");
+    ComponentRegistry::Register<LuckyRoulette>("LuckyRoulette");
 }
 
 }  // namespace tumbla

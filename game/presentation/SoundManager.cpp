@@ -58,6 +58,10 @@ void SoundManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+SoundManager::~SoundManager() {
+    if (instance == this) instance = nullptr;
+}
+
 void SoundManager::SaveVolumes() const {
     PlayerPrefs::SetFloat(BackSoundKey(), BGM_Vol);
     PlayerPrefs::SetFloat(SoundEffectKey(), Effect_Vol);

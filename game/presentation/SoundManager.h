@@ -91,6 +91,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // A world torn down at exit runs no OnDestroy: the instance is let go here too.
+    ~SoundManager() override;
 
 private:
     void SaveVolumes() const;

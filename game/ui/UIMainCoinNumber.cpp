@@ -67,6 +67,10 @@ void UIMainCoinNumber::OnDestroy() {
                                 NotificationDelegate::Bind(this, &UIMainCoinNumber::Refresh));
 }
 
+UIMainCoinNumber::~UIMainCoinNumber() {
+    if (instance == this) instance = nullptr;
+}
+
 void UIMainCoinNumber::Refresh(const EventPayload&) {
     clock->Refresh();
     const int32_t count = UserData::PhysicalCount();
@@ -111,17 +115,22 @@ void UIMainCoinNumber::AddShowFreeTime(int32_t seconds, std::function<void(int32
     SetActive(freeRoot, true);
     SetActive(unFreeRoot, false);
     freeRunning = true;
-    untilFreeStep = 0.0;
+    // Each second is shown for a whole second before it is counted off, so
+    // 30 s of free time end 30 s from now; nothing to count ends next frame.
+    if (seconds > 0) SetText(txtFreeCount, fmt::format("{}s", seconds));
+    untilFreeStep = seconds > 0 ? 1.0 : 0.0;
 }
 
 void UIMainCoinNumber::FreeStep() {
+    if (leftFreeTime > 0) {
+        --leftFreeTime;
+        if (freeUpdate) freeUpdate(leftFreeTime);
+    }
     if (leftFreeTime <= 0) {
         EndFreeTime();
         return;
     }
     SetText(txtFreeCount, fmt::format("{}s", leftFreeTime));
-    --leftFreeTime;
-    if (freeUpdate) freeUpdate(leftFreeTime);
 }
 
 void UIMainCoinNumber::EndFreeTime() {

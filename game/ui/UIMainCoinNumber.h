@@ -29,6 +29,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // A world torn down at exit runs no OnDestroy: the instance is let go here too.
+    ~UIMainCoinNumber() override;
 
     // The roulette's free time: restarts the display with `seconds`; calls
     // onUpdate with the seconds left after every step (and once now), and

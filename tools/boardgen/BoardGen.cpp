@@ -743,6 +743,31 @@ Obj Decor() {
     return o;
 }
 
+// The lucky roulette on the back board, behind the pins: child 0 the hand
+// (in front of the glass, resting at the wheel root's local (0, 140, -110)
+// and dropping to y 65 at the end of a spin), child 1 the wheel whose child
+// k is slice k at -45 k degrees, at scale 15 (18 at the winning pulse), then
+// the rim behind and the hub in front. Local units are a tenth of the board's.
+// The camera sees the sprites' backs, so the slice art is drawn mirrored.
+Obj Roulette() {
+    constexpr float kSliceScale = 15.0f;
+    Obj wheel("Wheel");
+    for (int k = 0; k < 8; ++k)
+        wheel.Child(Obj("Slice" + std::to_string(k)).Rot(Euler(0, 0, -45.0f * static_cast<float>(k)))
+                        .Scale(glm::vec3(kSliceScale))
+                        .Add("SpriteRenderer", Sprite("SpriteAtlas/RouletteAtlas", "roulette_slice" + std::to_string(k), 16, false)));
+    Obj o("Roulette");
+    o.Pos({0, 16, kSlotZ + kSlotDepth / 2 - 0.3f}).Scale(glm::vec3(0.1f)).Add("LuckyRoulette")
+        .Child(Obj("Hand").Pos({0, 140, -110}).Scale(glm::vec3(kSliceScale))
+                   .Add("SpriteRenderer", Sprite("SpriteAtlas/RouletteAtlas", "roulette_hand", 24, false)))
+        .Child(wheel)
+        .Child(Obj("Rim").Pos({0, 0, 1.5f}).Scale(glm::vec3(kSliceScale))
+                   .Add("SpriteRenderer", Sprite("SpriteAtlas/RouletteAtlas", "roulette_rim", 16, false)))
+        .Child(Obj("Hub").Pos({0, 0, -1.5f}).Scale(glm::vec3(kSliceScale * 0.6f))
+                   .Add("SpriteRenderer", Sprite("SpriteAtlas/RouletteAtlas", "roulette_hub", 16, false)));
+    return o;
+}
+
 Obj Board() {
     Json collectors = Json::array();
     for (int i = 0; i < 5; ++i) collectors.push_back(CollectorPath(i));
@@ -787,6 +812,7 @@ Json MainScene() {
           CollectCar(), SideWalls(), Baffles(), Shower(), Jars(), MoonLights(), Celebrations(),
           Obj("Slots").Inactive().Pos({0, 22, kSlotZ - 5}), Obj("Effects").Add("TNEffectSystem"), Decor()})
         objects.push_back(o.j);
+    objects.push_back(Roulette().j);
     return Json{{"name", "Main"}, {"objects", objects}};
 }
 

@@ -215,7 +215,7 @@ TEST_F(MainScreenTest, FreeTimeShowsItsSecondsAndGivesTheCounterBackAtTheEnd) {
     EXPECT_TRUE(Active("Content/topBar/energyGroup/freeRoot"));
     Wait(3.1);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(updates, (std::vector<int32_t>{5, 4, 3, 2, 2, 1, 0}));
+    EXPECT_EQ(updates, (std::vector<int32_t>{5, 4, 3, 2, 1, 0})) << "one count a second after the one shown";
     EXPECT_FALSE(Active("Content/topBar/energyGroup/freeRoot"));
     EXPECT_TRUE(Active("Content/topBar/energyGroup/unFreeRoot"));
 }
