@@ -1,11 +1,23 @@
 #include "game/bonus/BonusPanels.h"
 
 #include "engine/core/Template.h"
+#include "game/bonus/Slots.h"
+#include "game/bonus/SlotsLine.h"
 #include "game/bonus/UICoinFlyItem.h"
 #include "game/bonus/UICoinFlyPanel.h"
 #include "game/bonus/UICollectionPanel.h"
 
 namespace tumbla {
+namespace {
+
+// The slot machine's scene components.
+void RegisterSlotsComponents() {
+    ComponentRegistry::Register<Slots>("Slots");
+    ComponentRegistry::Register<SlotsLine>("SlotsLine");
+    ComponentRegistry::Register<SlotsCell>("SlotsCell");
+}
+
+}  // namespace
 
 void RegisterBonusPanels() {
     ComponentRegistry::Register<UICoinFlyPanel>("UICoinFlyPanel");
@@ -14,6 +26,7 @@ void RegisterBonusPanels() {
     ComponentRegistry::Register<UICollectionPanel>("UICollectionPanel");
     ComponentRegistry::Register<UICollectLine>("UICollectLine");
     ComponentRegistry::Register<UICollectLetter>("UICollectLetter");
+    RegisterSlotsComponents();
 }
 
 }  // namespace tumbla
