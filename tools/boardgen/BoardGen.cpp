@@ -795,7 +795,7 @@ Obj SlotsMachine() {
 }
 
 Obj SlotsReel(int i) {
-    const std::string path = "SlotsCanvas/SlotsReels/Reel" + std::to_string(i);
+    const std::string path = "SlotsCanvas/SlotsAnchor/SlotsReels/Reel" + std::to_string(i);
     Obj cell("Cell");
     cell.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kReelWidth, kReelCell});
     cell.Add("SlotsCell");
@@ -830,15 +830,20 @@ Obj SlotsReel(int i) {
 }
 
 Obj SlotsCanvas() {
-    const glm::vec2 at = CanvasPoint(kSlotsPos);
+    const glm::vec2 size{kReelSpacing * 2 + kReelWidth, kReelCell};
     Obj reels("SlotsReels");
-    reels.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, at, {kReelSpacing * 2 + kReelWidth, kReelCell});
+    reels.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
     reels.Add("Slots", Json{{"machine", "Slots"}});
     for (int i = 0; i < 3; ++i) reels.Child(SlotsReel(i));
+    // Kept over the cabinet (and hidden with it); the start value is where
+    // the cabinet shows on a 9:16 screen.
+    Obj anchor("SlotsAnchor");
+    anchor.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, CanvasPoint(kSlotsPos), size);
+    anchor.Add("WorldAnchor", Json{{"target", "Slots"}}).Child(reels);
     Obj canvas("SlotsCanvas");
     canvas.j["rect"] = Rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     // Below every panel (the UI root's canvas sorts at 100).
-    canvas.Add("Canvas", Json{{"sortingOrder", 10}}).Child(reels);
+    canvas.Add("Canvas", Json{{"sortingOrder", 10}}).Child(anchor);
     return canvas;
 }
 
