@@ -305,7 +305,9 @@ TEST_F(SlotsScenario, TheNetworkPanelKeepsTheMachineRetryingAfterFailuresThatCom
         // Another spin meanwhile does not start a second request.
         EventCenter::PostDispatchEvent(EventID::ON_ADD_SLOTS_NUM);
         EXPECT_EQ(*requests, attempt);
-        net->OnRetry();
+        // Closing the panel asks again as well: a machine left waiting would never spin again.
+        if (attempt < 3) net->OnRetry();
+        else net->OnClose();
     }
     ASSERT_TRUE(WaitIdle(30));
     EXPECT_EQ(*requests, 4);
