@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/app/Input.h"
+#include "engine/automation/AutomationSteps.h"
 #include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
@@ -29,6 +31,7 @@
 #include "game/bonus/SlotResultDeal.h"
 #include "game/bonus/Slots.h"
 #include "game/bonus/SlotsLine.h"
+#include "game/bonus/SlotsSteps.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
 #include "game/core/TimerManager.h"
@@ -403,6 +406,57 @@ TEST_F(SlotsScenario, AGrantedSpinAddedAtNightIsAnsweredWithTheGrantedShower) {
     EXPECT_FALSE(Slots::giveTime);  // the server took the mark
     ASSERT_TRUE(WaitIdle(30));
     EXPECT_EQ(UserData::SlotsNum(), 0);
+}
+
+TEST_F(SlotsScenario, AReelLandsOnEverySymbolFromWhereverTheLastSpinLeftIt) {
+    SlotsLine* line = Slots::instance->slotsLines[1].Get();
+    ASSERT_NE(line, nullptr);
+    const float turn = line->MaxHeightY();
+    for (int type : {3, 0, 0, 5, 1, 4, 2, 5, 0, 3}) {
+        bool done = false;
+        line->SlotsTo(static_cast<SlotsCellType>(type), [&] { done = true; });
+        float lowest = 0.0f;
+        for (int f = 0; f < 600 && line->IsTurning(); ++f) {
+            Frame();
+            lowest = std::min(lowest, line->ContentY());
+        }
+        ASSERT_TRUE(done) << "symbol " << type;
+        EXPECT_EQ(line->ShownType(), static_cast<SlotsCellType>(type));
+        // The strip never leaves its one turn, so it always has a cell in the window.
+        EXPECT_GE(lowest, -turn - 0.01f);
+    }
+}
+
+TEST(SlotsSteps, TheSlotsStepRefusesWhatItCannotDo) {
+    AutomationSteps::ResetForTests();
+    SlotsSteps::Register();
+    const AutomationSteps::StepDef* step = AutomationSteps::Find("slots");
+    ASSERT_NE(step, nullptr);
+    struct Case {
+        nlohmann::json in;
+        bool ok;
+    } cases[] = {
+        {{{"action", "result"}, {"value", "golden"}, {"count", 90}}, true},
+        {{{"action", "result"}, {"value", "golden"}, {"count", 91}}, false},  // no such prize
+        {{{"action", "result"}, {"value", "tokens"}, {"count", 90}}, false},  // a count is for golden wins
+        {{{"action", "result"}, {"value", 6}}, true},
+        {{{"action", "result"}, {"value", 7}}, false},
+        {{{"action", "result"}, {"value", "jackpot"}}, false},
+        {{{"action", "spins"}, {"value", 3}}, true},
+        {{{"action", "spins"}, {"value", 0}}, false},
+        {{{"action", "spins"}, {"value", 1000}}, false},
+        {{{"action", "night"}}, true},
+        {{{"action", "night"}, {"value", -5}}, false},
+        {{{"action", "dance"}}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(step->parse(c.in, error).has_value(), c.ok) << c.in.dump() << " " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    AutomationSteps::ResetForTests();
 }
 
 }  // namespace
