@@ -142,7 +142,8 @@ void Slots::CheckDoSlots() {
     if (state->JudgeWhetherLottery()) return;
     if (UserData::SlotsNum() <= 0) return;
     if (!instance) {
-        Log::W(kTag, "a spin waits: there is no slot machine on the board");
+        // Not a fault: a board without the machine (tools, tests) keeps the spins for later.
+        Log::I(kTag, "a spin waits: there is no slot machine on the board");
         return;
     }
     isSlotings = true;
