@@ -2,11 +2,23 @@
 
 #include "engine/core/Template.h"
 #include "game/bonus/LuckyRoulette.h"
+#include "game/bonus/Slots.h"
+#include "game/bonus/SlotsLine.h"
 #include "game/bonus/UICoinFlyItem.h"
 #include "game/bonus/UICoinFlyPanel.h"
 #include "game/bonus/UICollectionPanel.h"
 
 namespace tumbla {
+namespace {
+
+// The slot machine's scene components.
+void RegisterSlotsComponents() {
+    ComponentRegistry::Register<Slots>("Slots");
+    ComponentRegistry::Register<SlotsLine>("SlotsLine");
+    ComponentRegistry::Register<SlotsCell>("SlotsCell");
+}
+
+}  // namespace
 
 void RegisterBonusPanels() {
     ComponentRegistry::Register<UICoinFlyPanel>("UICoinFlyPanel");
@@ -16,6 +28,7 @@ void RegisterBonusPanels() {
     ComponentRegistry::Register<UICollectLine>("UICollectLine");
     ComponentRegistry::Register<UICollectLetter>("UICollectLetter");
     ComponentRegistry::Register<LuckyRoulette>("LuckyRoulette");
+    RegisterSlotsComponents();
 }
 
 }  // namespace tumbla

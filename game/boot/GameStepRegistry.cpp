@@ -5,6 +5,7 @@
 #include "game/ads/AdsStartup.h"
 #include "game/bonus/BonusSteps.h"
 #include "game/bonus/RouletteSteps.h"
+#include "game/bonus/SlotsSteps.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -14,6 +15,7 @@ void Register() {
     UiSteps::Register();
     BonusSteps::Register();
     RouletteSteps::Register();
+    SlotsSteps::Register();
     AdsSteps::Register();
     AccountSteps::Register();
 }

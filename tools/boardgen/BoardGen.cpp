@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
@@ -768,6 +769,102 @@ Obj Roulette() {
     return o;
 }
 
+// --- the slot machine ---------------------------------------------------------------------
+
+// The machine's cabinet stands in front of the pin field; its three reels
+// are UI strips on a canvas of their own, drawn over the cabinet's windows.
+constexpr glm::vec3 kSlotsPos{0, 22, kSlotZ - 5};
+constexpr float kReelCell = 96.0f;     // canvas units: one symbol
+constexpr float kReelWidth = 100.0f;
+constexpr float kReelSpacing = 112.0f;
+// UI reference canvas (portrait).
+constexpr float kCanvasW = 750.0f, kCanvasH = 1334.0f;
+
+// Where a world point appears on the reference canvas, from its centre.
+glm::vec2 CanvasPoint(glm::vec3 world) {
+    const glm::mat4 view = glm::lookAt(kCameraPos, kCameraPos + CameraForward(), glm::vec3(0, 1, 0));
+    const glm::mat4 proj = glm::perspective(glm::radians(62.0f), kCanvasW / kCanvasH, 1.0f, 700.0f);
+    const glm::vec4 clip = proj * view * glm::vec4(world, 1.0f);
+    return {clip.x / clip.w * kCanvasW * 0.5f, clip.y / clip.w * kCanvasH * 0.5f};
+
+Json Rect(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
+    auto v2 = [](glm::vec2 v) { return Json::array({std::round(v.x * 10.0f) / 10.0f, std::round(v.y * 10.0f) / 10.0f}); };
+    return Json{{"anchorMin", v2(anchorMin)}, {"anchorMax", v2(anchorMax)}, {"pivot", v2(pivot)},
+                {"anchoredPosition", v2(pos)}, {"sizeDelta", v2(size)}};
+
+// One pixel on the canvas is this many world units at the machine's depth.
+float WorldPerCanvasUnit() {
+    const glm::vec2 a = CanvasPoint(kSlotsPos), b = CanvasPoint(kSlotsPos + glm::vec3(0, 1, 0));
+    return 1.0f / std::max(1e-3f, b.y - a.y);
+
+Obj SlotsMachine() {
+    const float u = WorldPerCanvasUnit();
+    const float bodyW = (kReelSpacing * 2 + kReelWidth + 60.0f) * u, bodyH = (kReelCell + 70.0f) * u;
+    Obj o("Slots");
+    o.Inactive().Pos(kSlotsPos);
+    o.Child(Obj("Body").Pos({0, 0, 1.2f}).Scale({bodyW, bodyH, 2}).Add("MeshRenderer",
+            Mesh("Box", "#5A1E8C", Json{{"specular", 0.5}, {"emissive", Json::array({0.12, 0.03, 0.2})}})))
+        .Child(Obj("Frame").Pos({0, 0, 1.6f}).Scale({bodyW + 1.6f, bodyH + 1.6f, 1.6f}).Add("MeshRenderer",
+               Mesh("Box", "#F5C542", Json{{"emissive", Json::array({0.35, 0.25, 0.05})}})))
+        .Child(Obj("Crown").Pos({0, bodyH * 0.5f + 1.6f, 0.8f}).Scale({bodyW * 0.6f, 3.2f, 2}).Add("MeshRenderer",
+               Mesh("Box", "#E8344E", Json{{"emissive", Json::array({0.3, 0.05, 0.08})}})));
+    for (int i = 0; i < 3; ++i)
+        o.Child(Obj("Window" + std::to_string(i))
+                    .Pos({(1.0f - static_cast<float>(i)) * kReelSpacing * u, 0, 0.1f})
+                    .Scale({(kReelWidth + 10.0f) * u, (kReelCell + 10.0f) * u, 0.4f})
+                    .Add("MeshRenderer", Mesh("Box", "#FFF6DA")));
+
+Obj SlotsReel(int i) {
+    const std::string path = "SlotsCanvas/SlotsAnchor/SlotsReels/Reel" + std::to_string(i);
+    Obj cell("Cell");
+    cell.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kReelWidth, kReelCell});
+    cell.Add("SlotsCell");
+    Obj img("childImg");
+    img.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kReelCell - 8, kReelCell - 8});
+    img.Add("Image", Json{{"atlas", "SpriteAtlas/SlotsAtlas"}, {"sprite", "slots_icon1"}, {"raycastTarget", false}});
+    cell.Child(img);
+
+    Obj content("Content");
+    // Bottom-anchored: an anchored y of -cell x i shows symbol i in the window.
+    content.j["rect"] = Rect({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {kReelWidth, kReelCell});
+    content.Add("VerticalLayoutGroup", Json{{"childAlignment", "UpperCenter"}});
+
+    // Left to right on screen; each reel stops a little after the one before.
+    const float x = (static_cast<float>(i) - 1.0f) * kReelSpacing;
+    Obj reel("Reel" + std::to_string(i));
+    reel.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {kReelWidth, kReelCell});
+    reel.Add("Image", Json{{"sprite", "white"}, {"color", Json::array({1.0, 0.97, 0.86, 1.0})}, {"raycastTarget", false}})
+        .Add("RectMask2D")
+        .Add("SlotsLine", Json{{"content", path + "/Content"},
+                               {"cellPrefab", path + "/Cell"},
+                               {"duration", 1.6f + 0.5f * static_cast<float>(i)},
+                               {"loops", 4},
+                               {"delay", 0.1f + 0.15f * static_cast<float>(i)},
+                               // Fast at first, settling gently on the symbol.
+                               {"curve", Json{{"keys", Json::array({Json::array({0, 0, 0, 2.2}),
+                                                                    Json::array({0.7, 0.93, 0.45, 0.45}),
+                                                                    Json::array({1, 1, 0, 0})})}}}})
+        .Child(content)
+        .Child(cell.Inactive());
+    return reel;
+
+Obj SlotsCanvas() {
+    const glm::vec2 size{kReelSpacing * 2 + kReelWidth, kReelCell};
+    Obj reels("SlotsReels");
+    reels.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    reels.Add("Slots", Json{{"machine", "Slots"}});
+    for (int i = 0; i < 3; ++i) reels.Child(SlotsReel(i));
+    // Kept over the cabinet (and hidden with it); the start value is where
+    // the cabinet shows on a 9:16 screen.
+    Obj anchor("SlotsAnchor");
+    anchor.j["rect"] = Rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, CanvasPoint(kSlotsPos), size);
+    anchor.Add("WorldAnchor", Json{{"target", "Slots"}}).Child(reels);
+    Obj canvas("SlotsCanvas");
+    canvas.j["rect"] = Rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    // Below every panel (the UI root's canvas sorts at 100).
+    canvas.Add("Canvas", Json{{"sortingOrder", 10}}).Child(anchor);
+    return canvas;
+
 Obj Board() {
     Json collectors = Json::array();
     for (int i = 0; i < 5; ++i) collectors.push_back(CollectorPath(i));
@@ -810,7 +907,7 @@ Json MainScene() {
                                        {"intensity", 0.85}, {"ambient", Json::array({0.36, 0.38, 0.48})}}),
           Board(), ItemArea(), Table(), Pusher(), Frame(), PinField(), Collectors(), CheckZone(), ScoringAndRemoval(),
           CollectCar(), SideWalls(), Baffles(), Shower(), Jars(), MoonLights(), Celebrations(),
-          Obj("Slots").Inactive().Pos({0, 22, kSlotZ - 5}), Obj("Effects").Add("TNEffectSystem"), Decor()})
+          SlotsMachine(), SlotsCanvas(), Obj("Effects").Add("TNEffectSystem"), Decor()})
         objects.push_back(o.j);
     objects.push_back(Roulette().j);
     return Json{{"name", "Main"}, {"objects", objects}};
