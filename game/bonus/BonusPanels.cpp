@@ -1,6 +1,7 @@
 #include "game/bonus/BonusPanels.h"
 
 #include "engine/core/Template.h"
+#include "game/bonus/UIBonusInfoPanels.h"
 #include "game/bonus/UICoinFlyItem.h"
 #include "game/bonus/UICoinFlyPanel.h"
 #include "game/bonus/UICollectionPanel.h"
@@ -14,6 +15,12 @@ void RegisterBonusPanels() {
     ComponentRegistry::Register<UICollectionPanel>("UICollectionPanel");
     ComponentRegistry::Register<UICollectLine>("UICollectLine");
     ComponentRegistry::Register<UICollectLetter>("UICollectLetter");
+    // The small panels around the bonus games.
+    ComponentRegistry::Register<UIFreeTimePanel>("UIFreeTimePanel");
+    ComponentRegistry::Register<UILuckyEnergyPanel>("UILuckyEnergyPanel");
+    ComponentRegistry::Register<UICrazyNightPanel>("UICrazyNightPanel");
+    ComponentRegistry::Register<UILightHousePanel>("UILightHousePanel");
+    ComponentRegistry::Register<UICelebratePanel>("UICelebratePanel");
 }
 
 }  // namespace tumbla
