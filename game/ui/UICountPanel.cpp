@@ -1,5 +1,6 @@
 #include "game/ui/UICountPanel.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -28,7 +29,9 @@ int32_t UICountPanel::SecondsToNextRefill(const DateTime& now) {
             break;
         }
     }
-    return static_cast<int32_t>((target - now).TotalSeconds());
+    // Rounded up: the display shows one less, so it reads the whole seconds
+    // left and the panel closes when the refill time is reached.
+    return static_cast<int32_t>(std::ceil((target - now).TotalSeconds()));
 }
 
 void UICountPanel::Awake() {

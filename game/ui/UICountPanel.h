@@ -27,7 +27,7 @@ class UICountPanel : public Component {
 public:
     std::string uiPanelName = "UICountPanel";
 
-    // Whole seconds from `now` to the next free refill time.
+    // Seconds from `now` to the next free refill time, rounded up.
     static int32_t SecondsToNextRefill(const DateTime& now);
 
     void Awake() override;

@@ -13,6 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/core/UI.h"
 #include "game/localserver/NetTimeUtil.h"
+#include "game/localserver/RealtimeClock.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "game/state/CounterInfo.h"
@@ -26,7 +27,6 @@ namespace tumbla::test {
 namespace {
 
 using ShadowServer::NetTimeUtil;
-using ShadowServer::ShadowServerData;
 
 // A rewarded video the test finishes or skips by hand.
 struct ScriptedVideo : RewardVideoDoor {
@@ -68,6 +68,8 @@ protected:
     RefillPanelsTest() {
         ShadowServerManager::ResetForTests();
         ShadowServerManager::InstallPlayerSeams();
+        // The network time stands still unless a test moves it.
+        ShadowServer::RealtimeClock::SetSourceForTests([] { return 100.0; });
         auto v = std::make_unique<ScriptedVideo>();
         video = v.get();
         RewardVideoDoor::Install(std::move(v));
@@ -230,7 +232,8 @@ TEST(CountPanelTarget, IsTheFirstGrantTimeAtLeastOneSecondAhead) {
     const Case cases[] = {
         {9, 59, 50, 0, 10},        // 10:00
         {9, 59, 59, 0, 1},         // 10:00, exactly one second ahead
-        {9, 59, 59, 500, 7200},    // 10:00 is less than a second ahead: 12:00
+        {9, 59, 59, 500, 7201},    // 10:00 is less than a second ahead: 12:00, 7200.5 s rounded up
+        {9, 59, 50, 300, 10},      // 9.7 s left read as 10, shown as 9
         {0, 0, 0, 0, 36000},       // 10:00
         {11, 0, 0, 0, 3600},       // 12:00
         {12, 0, 0, 0, 32400},      // 21:00
