@@ -7,7 +7,7 @@
 #include "game/localserver/NetTimeUtil.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelParts.h"
-#include "game/ui/RefillDoors.h"
+#include "game/ui/UIPhysicalPanel.h"
 
 namespace tumbla {
 
@@ -62,10 +62,7 @@ Routine UICountPanel::CountDown(int32_t seconds) {
 
 void UICountOfferwallPanel::Awake() {
     UICountPanel::Awake();
-    if (GameObject* list = FindInPanel(Owner(), "offerwallListC")) {
-        const std::string name = uiPanelName;
-        OfferwallListDoor::Get().Fill(*list, [name] { CloseByName(name); });
-    }
+    FillOfferwallList(Owner(), uiPanelName);
 }
 
 }  // namespace tumbla

@@ -157,12 +157,16 @@ void UIPhysicalPanel::Buy() {
 
 std::string UIFreePhysicalPanel::PanelName() const { return UI::UIFREEPHYSICALPANEL; }
 
+void FillOfferwallList(GameObject& panel, const std::string& panelName) {
+    GameObject* list = FindInPanel(panel, "offerwallListC");
+    if (!list) return;
+    OfferwallListDoor::Get().Fill(*list, [panelName] { CloseByName(panelName); });
+    if (GameObject* heading = FindInPanel(panel, "offerTxt")) heading->SetActive(list->transform.ChildCount() > 0);
+}
+
 void UIFreePhysicalPanel::Awake() {
     UIPhysicalPanel::Awake();
-    if (GameObject* list = FindInPanel(Owner(), "offerwallListC")) {
-        const std::string name = PanelName();
-        OfferwallListDoor::Get().Fill(*list, [name] { CloseByName(name); });
-    }
+    FillOfferwallList(Owner(), PanelName());
 }
 
 void UIFreePhysicalPanel::Buy() {

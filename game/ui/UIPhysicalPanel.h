@@ -30,6 +30,13 @@ struct VideoTokenResult;
 template <class T>
 struct ResponseData;
 
+class GameObject;
+
+// Fills the offerwall list ("offerwallListC") of `panel` through
+// OfferwallListDoor; a tap on an entry closes `panelName`. The list's
+// heading ("offerTxt") hides while the list stays empty.
+void FillOfferwallList(GameObject& panel, const std::string& panelName);
+
 class UIPhysicalPanel : public Component {
 public:
     static constexpr const char* kAnalytics = "token_ads";
