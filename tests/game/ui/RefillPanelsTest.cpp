@@ -16,6 +16,7 @@
 #include "game/localserver/RealtimeClock.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
+#include "game/net/ServerBackends.h"
 #include "game/state/CounterInfo.h"
 #include "game/state/UserData.h"
 #include "game/ui/RefillDoors.h"
@@ -61,6 +62,17 @@ struct OneEntryList : OfferwallListDoor {
     std::function<void()>* tap;
     explicit OneEntryList(std::function<void()>* t) : tap(t) {}
     void Fill(GameObject&, std::function<void()> onTap) override { *tap = std::move(onTap); }
+};
+
+// The game backend answering every post with one text.
+struct CannedRemote : IRemoteBackend {
+    bool ok = true;
+    std::string answer;
+    std::vector<std::string> bodies;
+    void Post(const std::string&, const nlohmann::ordered_json& body, BackendCompletion done) override {
+        bodies.push_back(body.dump());
+        done(ok, answer);
+    }
 };
 
 class RefillPanelsTest : public UiTest {
@@ -189,6 +201,37 @@ TEST_F(RefillPanelsTest, TheDailyPurchaseTakesTwoDollarsOnceOnBothSides) {
     Open()->OnClickBuy();
     EXPECT_FLOAT_EQ(UserData::Coin(), 3.0f) << "once a day";
     EXPECT_EQ(UserData::PhysicalCount(), 43);
+}
+
+TEST_F(RefillPanelsTest, TheOfferwallPanelBuysWithEveryDollarThroughTheGameBackend) {
+    auto remote = std::make_shared<CannedRemote>();
+    ServerBackends::SetRemoteBackend(remote);
+    UserData::SetCoin(1.99f);
+    UIPhysicalPanel* panel = Open(UI::UIFREEPHYSICALPANEL);
+    panel->OnClickBuy();
+    EXPECT_EQ(panels->ToastText(), "Your coins is not enough");
+    EXPECT_TRUE(remote->bodies.empty());
+
+    UserData::SetCoin(7.25f);
+    remote->answer = R"({"code":3,"message":"no"})";
+    panel->OnClickBuy();
+    EXPECT_EQ(remote->bodies, std::vector<std::string>{R"({"chips":725})"});
+    EXPECT_EQ(panels->ToastText(), "OOPS!Something is wrong");
+    EXPECT_TRUE(IsOpen(UI::UIFREEPHYSICALPANEL));
+    EXPECT_FLOAT_EQ(UserData::Coin(), 7.25f) << "a refused purchase changes nothing";
+    EXPECT_EQ(UserData::PhysicalCount(), 3);
+
+    remote->answer = R"({"code":0,"data":{"tokencoin_nums":[{"coins":1,"num":40}],)"
+                     R"("balance":{"chips":25,"coins":0,"cards":0,"fruit_nums":[]},"ad_times":7}})";
+    panel->OnClickBuy();
+    EXPECT_TRUE(panels->IsClosing(UI::UIFREEPHYSICALPANEL));
+    EXPECT_EQ(UserData::PhysicalCount(), 40) << "the answer's slots replace the energy";
+    EXPECT_FLOAT_EQ(UserData::Coin(), 0.25f);
+    EXPECT_EQ(UserData::GetTokenByVideoCount(), 7);
+    EXPECT_EQ(UserData::CounterInfo()->todayBuyPhysicalTimes, 1);
+    Wait(0.5);
+    Open(UI::UIFREEPHYSICALPANEL)->OnClickBuy();
+    EXPECT_EQ(remote->bodies.size(), 2u) << "once a day";
 }
 
 TEST_F(RefillPanelsTest, TheOfferwallPanelShowsTheOfferGuideOnceWhenTheLastVideoRefillIsSpent) {
