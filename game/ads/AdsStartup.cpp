@@ -22,6 +22,7 @@
 #include "game/core/GameClock.h"
 #include "game/foundation/UtilUi.h"
 #include "game/net/AnalyticsUtil.h"
+#include "game/ui/RefillDoors.h"
 #include "game/ui/UiTextFor.h"
 #include "services/ads/StandInAdNetwork.h"
 
@@ -162,6 +163,21 @@ nlohmann::json DumpAds(World&) {
     return j;
 }
 
+// The UI's panels (energy refills, ...) play their rewarded videos through
+// the ad manager.
+class ManagerRewardVideoDoor final : public RewardVideoDoor {
+public:
+    bool IsCanShow() override { return ADManager::IsCanShowAD(AdType::Reward); }
+    bool Show(int32_t rewardSubType, Handlers handlers) override {
+        auto notify = std::make_shared<RewardADNotify>();
+        if (handlers.onReward) notify->onAdReward.AddListener(std::move(handlers.onReward));
+        if (handlers.onSkip) notify->onAdSkip.AddListener(std::move(handlers.onSkip));
+        if (handlers.onClose) notify->onAdClose.AddListener(std::move(handlers.onClose));
+        ADManager::rewardSubType = rewardSubType;
+        return ADManager::ShowAD(AdType::Reward, notify);
+    }
+};
+
 }  // namespace
 
 void AdsSteps::Register() {
@@ -213,11 +229,13 @@ void AdsStartup::Install(World& world) {
 
     AutomationDriver::AddDumpProvider("ads", DumpAds);
     AutomationSteps::Bind(kStep, RunAd);
+    RewardVideoDoor::Install(std::make_unique<ManagerRewardVideoDoor>());
 }
 
 void AdsStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ads");
     AutomationSteps::Bind(kStep, {});
+    if (dynamic_cast<ManagerRewardVideoDoor*>(RewardVideoDoor::Installed())) RewardVideoDoor::Reset();
     ADManager::ResetForTests();
     TarnAdsManager::ResetForTests();
     Loom::ResetForTests();

@@ -4,6 +4,7 @@
 #include "game/bonus/LuckyRoulette.h"
 #include "game/bonus/Slots.h"
 #include "game/bonus/SlotsLine.h"
+#include "game/bonus/UIBonusInfoPanels.h"
 #include "game/bonus/UICoinFlyItem.h"
 #include "game/bonus/UICoinFlyPanel.h"
 #include "game/bonus/UICollectionPanel.h"
@@ -29,6 +30,12 @@ void RegisterBonusPanels() {
     ComponentRegistry::Register<UICollectLetter>("UICollectLetter");
     ComponentRegistry::Register<LuckyRoulette>("LuckyRoulette");
     RegisterSlotsComponents();
+    // The small panels around the bonus games.
+    ComponentRegistry::Register<UIFreeTimePanel>("UIFreeTimePanel");
+    ComponentRegistry::Register<UILuckyEnergyPanel>("UILuckyEnergyPanel");
+    ComponentRegistry::Register<UICrazyNightPanel>("UICrazyNightPanel");
+    ComponentRegistry::Register<UILightHousePanel>("UILightHousePanel");
+    ComponentRegistry::Register<UICelebratePanel>("UICelebratePanel");
 }
 
 }  // namespace tumbla

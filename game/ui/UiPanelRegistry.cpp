@@ -2,6 +2,7 @@
 
 #include "engine/core/Template.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UICountPanel.h"
 #include "game/ui/UIDebugPanel.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
@@ -9,6 +10,8 @@
 #include "game/ui/UIMainToolButtons.h"
 #include "game/ui/UIMainWidgets.h"
 #include "game/ui/UINetPanel.h"
+#include "game/ui/UIOfflinePanel.h"
+#include "game/ui/UIPhysicalPanel.h"
 #include "game/ui/UIPlaceholderPanel.h"
 #include "game/ui/UIResultPanel.h"
 #include "game/ui/UiTextFor.h"
@@ -38,6 +41,12 @@ void RegisterUiPanels() {
     ComponentRegistry::Register<UIMainMaxBonusButton>("UIMainMaxBonusButton");
     ComponentRegistry::Register<TapPanel>("TapPanel");
     ComponentRegistry::Register<UIDebugPanel>("UIDebugPanel");
+    // The energy refill panels.
+    ComponentRegistry::Register<UIPhysicalPanel>("UIPhysicalPanel");
+    ComponentRegistry::Register<UIFreePhysicalPanel>("UIFreePhysicalPanel");
+    ComponentRegistry::Register<UICountPanel>("UICountPanel");
+    ComponentRegistry::Register<UICountOfferwallPanel>("UICountOfferwallPanel");
+    ComponentRegistry::Register<UIOfflinePanel>("UIOfflinePanel");
 }
 
 }  // namespace tumbla

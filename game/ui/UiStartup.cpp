@@ -14,6 +14,7 @@
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelTemplates.h"
+#include "game/ui/RefillDump.h"
 #include "game/ui/UIPlaceholderPanel.h"
 #include "game/ui/UiDump.h"
 #include "game/ui/UiPanelRegistry.h"
@@ -75,11 +76,13 @@ PanelManager* UiStartup::Install(World& world) {
     Util::SetVibration([] { return UserData::VibrateFlag() == 0; }, [] { Log::V(kTag, "vibrate"); });
     Util::SetNetworkStateSource([] { return static_cast<int32_t>(DeviceInfoService::GetNetworkState()); });
     AutomationDriver::AddDumpProvider("ui", [](World&) { return DumpUi(PanelManager::Instance()); });
+    AutomationDriver::AddDumpProvider("refill", [](World&) { return DumpRefill(PanelManager::Instance()); });
     return panels;
 }
 
 void UiStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ui");
+    AutomationDriver::RemoveDumpProvider("refill");
     Util::ToastDoor::Reset();
     SetUiTextSource({});
     Util::ResetAppForTests();

@@ -86,16 +86,16 @@ TEST_F(PanelsTest, TheResultPanelShowsItsTypeAndClosesFromBothButtons) {
 }
 
 TEST_F(PanelsTest, ADeclaredPanelWithoutTemplateOpensAsAPlaceholderNamedAfterIt) {
-    panels->Show(UI::UI_PHYSICAL_PANEL);
+    panels->Show(UI::UIREWARDPANEL);
     Wait(0.1);
-    GameObject* panel = panels->GetUI(UI::UI_PHYSICAL_PANEL).Get();
+    GameObject* panel = panels->GetUI(UI::UIREWARDPANEL).Get();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->name, "UIPhysicalPanel");
-    EXPECT_EQ(Child(UI::UI_PHYSICAL_PANEL, "Content/infoTxt")->GetComponent<UiText>()->text,
-              "UIPhysicalPanel comes in a later version.");
-    Press(UI::UI_PHYSICAL_PANEL, "Content/closeBtn");
+    EXPECT_EQ(panel->name, "UIRewardPanel");
+    EXPECT_EQ(Child(UI::UIREWARDPANEL, "Content/infoTxt")->GetComponent<UiText>()->text,
+              "UIRewardPanel comes in a later version.");
+    Press(UI::UIREWARDPANEL, "Content/closeBtn");
     Wait(0.5);
-    EXPECT_FALSE(panels->GetUI(UI::UI_PHYSICAL_PANEL));
+    EXPECT_FALSE(panels->GetUI(UI::UIREWARDPANEL));
 }
 
 TEST(PanelTable, DeclaresEveryPanelOnceAndDerivesBothLists) {
