@@ -3,6 +3,7 @@
 
 #include "game/account/AccountStartup.h"
 #include "game/ads/AdsStartup.h"
+#include "game/ads/OfferwallStartup.h"
 #include "game/bonus/BonusSteps.h"
 #include "game/ui/UiSteps.h"
 
@@ -13,6 +14,7 @@ void Register() {
     UiSteps::Register();
     BonusSteps::Register();
     AdsSteps::Register();
+    OfferwallSteps::Register();
     AccountSteps::Register();
 }
 
