@@ -161,7 +161,7 @@ nlohmann::json Dump(World& world) {
     j["lastFetch"] = OfferwallManager::LastFetchOutcome();
     j["credits"] = {{"count", OfferwallManager::CreditCount()}, {"total", OfferwallManager::CreditedTotal()}};
     j["energy"] = UserData::PhysicalCount();
-    j["serverEnergy"] = ShadowServer::ShadowServerData::Physical();
+    j["serverEnergy"] = ShadowServerData::Physical();
     nlohmann::json first = {{"service", false}};
     if (auto s = S().first) {
         first = WallJson(*s);
