@@ -185,6 +185,8 @@ nlohmann::json Dump(World& world) {
     j["ironsource"] = second;
     auto* button = world.FindFirstComponent<UIMainOfferwallButton>(IncludeInactive::Yes);
     j["mainButton"] = button ? (button->Owner().ActiveSelf() ? "shown" : "hidden") : "none";
+    auto* reward = world.FindFirstComponent<UIOfferwallRewardPanel>();
+    j["rewardPanel"] = reward ? nlohmann::json{{"num", reward->strNum}, {"content", reward->content}} : nlohmann::json();
     return j;
 }
 
