@@ -168,25 +168,26 @@ void IronsourceManager::OnGetOfferwallCreditsFailed(int32_t code, const std::str
 }
 
 void IronsourceManager::OnOfferwallCredited(const nlohmann::json& credited) {
-    const auto creditsValue = credited.is_object() ? WholeOf(credited, "credits") : std::nullopt;
-    const auto totalValue = credited.is_object() ? WholeOf(credited, "totalCredits") : std::nullopt;
-    Console(" [Ironsource] [OfferwallCreditedEvent] : credits: " + (creditsValue ? std::to_string(*creditsValue) : "?") +
-            ", totalCredits: " + (totalValue ? std::to_string(*totalValue) : "?"));
-    int64_t credits = creditsValue.value_or(0);
-    if (totalValue) {
+    const bool isMap = credited.is_object();
+    const int64_t credits = isMap ? WholeOf(credited, "credits").value_or(0) : 0;
+    const int64_t total = isMap ? WholeOf(credited, "totalCredits").value_or(-1) : -1;
+    Console(" [Ironsource] [OfferwallCreditedEvent] : credits: " + std::to_string(credits) +
+            ", totalCredits: " + (total >= 0 ? std::to_string(total) : std::string("?")));
+    int64_t pay = credits;
+    if (total >= 0) {
         const int64_t remembered = RememberedTotal();
-        if (*totalValue <= remembered) {
+        if (total <= remembered) {
             Console(" [Ironsource] [OfferwallCreditedEvent] : already paid up to " + std::to_string(remembered) +
                         "; nothing paid",
                     LogSeverity::Warning);
             return;
         }
-        credits = std::min(credits, *totalValue - remembered);
-        PlayerPrefs::SetString(PREFS_TOTAL, std::to_string(*totalValue));
+        pay = std::min(pay, total - remembered);
+        PlayerPrefs::SetString(PREFS_TOTAL, std::to_string(total));
         PlayerPrefs::Save();
     }
-    credits = std::clamp<int64_t>(credits, 0, std::numeric_limits<int32_t>::max());
-    if (credits >= 1) OfferwallManager::Credit("ironsource", static_cast<int32_t>(credits), 1079);
+    pay = std::clamp<int64_t>(pay, 0, std::numeric_limits<int32_t>::max());
+    if (pay >= 1) OfferwallManager::Credit("ironsource", static_cast<int32_t>(pay), 1079);
 }
 
 void IronsourceManager::ResetForTests() { ServiceSlot().reset(); }
