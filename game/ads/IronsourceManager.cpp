@@ -34,7 +34,8 @@ std::optional<int64_t> WholeOf(const nlohmann::json& map, const char* key) {
     if (it->is_number_integer()) return it->get<int64_t>();
     if (it->is_string()) {
         const std::string& s = it->get_ref<const std::string&>();
-        if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (s.empty() || s.size() > 18 ||
+            !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         return std::stoll(s);
     }
@@ -53,7 +54,9 @@ int64_t RememberedTotal() {
 void IronsourceManager::SetService(std::shared_ptr<StandInCreditsOfferwall> service) {
     ServiceSlot() = std::move(service);
 }
-std::shared_ptr<StandInCreditsOfferwall> IronsourceManager::Service() { return ServiceSlot(); }
+std::shared_ptr<StandInCreditsOfferwall> IronsourceManager::Service() {
+    return ServiceSlot();
+}
 
 bool IronsourceManager::IsOfferwallAvailable() {
     auto service = Service();
@@ -144,7 +147,9 @@ void IronsourceManager::OnOfferwallAvailable(bool canShow) {
     Console(std::string(" [Ironsource] [OfferwallAvailableEvent] : ") + (canShow ? "true" : "false"));
 }
 
-void IronsourceManager::OnOfferwallOpened() { Console(" [Ironsource] [OfferwallOpenedEvent]"); }
+void IronsourceManager::OnOfferwallOpened() {
+    Console(" [Ironsource] [OfferwallOpenedEvent]");
+}
 
 void IronsourceManager::OnOfferwallClosed() {
     Console(" [Ironsource] [OfferwallClosedEvent]");
@@ -152,16 +157,16 @@ void IronsourceManager::OnOfferwallClosed() {
 }
 
 void IronsourceManager::OnOfferwallShowFailed(int32_t code, const std::string& description) {
-    Console(" [Ironsource] [OfferwallShowFailedEvent]: error code :  " + std::to_string(code) + ", description : " +
-                description,
+    Console(" [Ironsource] [OfferwallShowFailedEvent]: error code :  " + std::to_string(code) +
+                ", description : " + description,
             LogSeverity::Warning);
     AnalyticsUtil::Log("ironsource_offerwall_show_fail",
                        {{"error", std::to_string(code)}, {"description", description}});
 }
 
 void IronsourceManager::OnGetOfferwallCreditsFailed(int32_t code, const std::string& description) {
-    Console(" [Ironsource] [GetOfferwallCreditsFailedEvent] code :  " + std::to_string(code) + ", description : " +
-                description,
+    Console(" [Ironsource] [GetOfferwallCreditsFailedEvent] code :  " + std::to_string(code) +
+                ", description : " + description,
             LogSeverity::Warning);
     AnalyticsUtil::Log("ironsource_offerwall_balance_fail",
                        {{"error", std::to_string(code)}, {"description", description}});
@@ -177,8 +182,8 @@ void IronsourceManager::OnOfferwallCredited(const nlohmann::json& credited) {
     if (total >= 0) {
         const int64_t remembered = RememberedTotal();
         if (total <= remembered) {
-            Console(" [Ironsource] [OfferwallCreditedEvent] : already paid up to " + std::to_string(remembered) +
-                        "; nothing paid",
+            Console(" [Ironsource] [OfferwallCreditedEvent] : already paid up to " +
+                        std::to_string(remembered) + "; nothing paid",
                     LogSeverity::Warning);
             return;
         }
@@ -190,6 +195,8 @@ void IronsourceManager::OnOfferwallCredited(const nlohmann::json& credited) {
     if (pay >= 1) OfferwallManager::Credit("ironsource", static_cast<int32_t>(pay), 1079);
 }
 
-void IronsourceManager::ResetForTests() { ServiceSlot().reset(); }
+void IronsourceManager::ResetForTests() {
+    ServiceSlot().reset();
+}
 
 }  // namespace tumbla

@@ -4,9 +4,9 @@
 #include "engine/base/EngineLog.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/settings/Settings.h"
+#include "game/ads/OfferwallPanels.h"
 #include "game/core/GameClock.h"
 #include "game/core/UI.h"
-#include "game/ads/OfferwallPanels.h"
 #include "game/net/AnalyticsUtil.h"
 #include "game/net/TarnAnalytics.h"
 #include "game/net/VeskWebRequestUtil.h"
@@ -44,9 +44,13 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return out;
 }
 
-std::string Stamp() { return DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss"); }
+std::string Stamp() {
+    return DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss");
+}
 
-void Console(LogSeverity severity, const std::string& text) { EngineLog::Write(severity, Stamp() + text); }
+void Console(LogSeverity severity, const std::string& text) {
+    EngineLog::Write(severity, Stamp() + text);
+}
 
 void Load() {
     State& s = S();
@@ -70,7 +74,8 @@ const OfferwallManager::OfferwallConfig& OfferwallManager::config() {
     return S().config;
 }
 
-std::optional<OfferwallManager::OfferwallConfig> OfferwallManager::Parse(const std::string& text, std::string* error) {
+std::optional<OfferwallManager::OfferwallConfig> OfferwallManager::Parse(const std::string& text,
+                                                                         std::string* error) {
     std::string local;
     std::string& e = error ? *error : local;
     const auto tree = ParseJsonLimited(text, &e);
@@ -144,19 +149,31 @@ bool OfferwallManager::Credit(const std::string& source, int32_t amount, int32_t
     ++S().credits;
     S().credited += amount;
     TarnAnalytics::OfferwallWorth("", source, amount);
-    const std::string content = contentKey == 1079 ? UiTextFor(1079, "You earned tokens from the offer wall!")
-                                                   : UiTextFor(1078, "You earned tokens from the offer tasks!");
+    const std::string content = contentKey == 1079
+                                    ? UiTextFor(1079, "You earned tokens from the offer wall!")
+                                    : UiTextFor(1078, "You earned tokens from the offer tasks!");
     if (PanelManager* panels = PanelManager::Instance()) {
         if (GameObject* shown = panels->Show(UI::UIOFFERWALLREWARDPANEL).Get())
-            if (auto* reward = shown->GetComponent<UIOfferwallRewardPanel>()) reward->SetNum(amount).setContent(content);
+            if (auto* reward = shown->GetComponent<UIOfferwallRewardPanel>())
+                reward->SetNum(amount).setContent(content);
     }
     return true;
 }
 
-int32_t OfferwallManager::RequestsSent() { return S().requests; }
-std::string OfferwallManager::LastFetchOutcome() { return S().lastOutcome; }
-int64_t OfferwallManager::CreditedTotal() { return S().credited; }
-int32_t OfferwallManager::CreditCount() { return S().credits; }
-void OfferwallManager::ResetForTests() { S() = State{}; }
+int32_t OfferwallManager::RequestsSent() {
+    return S().requests;
+}
+std::string OfferwallManager::LastFetchOutcome() {
+    return S().lastOutcome;
+}
+int64_t OfferwallManager::CreditedTotal() {
+    return S().credited;
+}
+int32_t OfferwallManager::CreditCount() {
+    return S().credits;
+}
+void OfferwallManager::ResetForTests() {
+    S() = State{};
+}
 
 }  // namespace tumbla

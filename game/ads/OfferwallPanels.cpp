@@ -77,8 +77,8 @@ void OfferwallListController::OnDestroy() {
 }
 
 void OfferwallListController::UpdateTapjoyButton() {
-    TJPlacement* placement = TapjoyManager::instance ? TapjoyManager::instance->GetPlacement(TapjoyManager::kPlacement)
-                                                     : nullptr;
+    TJPlacement* placement =
+        TapjoyManager::instance ? TapjoyManager::instance->GetPlacement(TapjoyManager::kPlacement) : nullptr;
     SetReady(btnTapjoy, goTapjoyLoad, placement && placement->IsContentReady());
 }
 
@@ -154,7 +154,9 @@ void UIMainOfferwallButton::Start() {
         0.0f, 1.0f, TimerManager::Endless);
 }
 
-void UIMainOfferwallButton::OnDestroy() { TimerManager::Stop(kChecker); }
+void UIMainOfferwallButton::OnDestroy() {
+    TimerManager::Stop(kChecker);
+}
 
 bool UIMainOfferwallButton::Check() {
     if (shown) return true;

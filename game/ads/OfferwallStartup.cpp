@@ -69,8 +69,8 @@ public:
     bool ShouldShowOfferwall() override { return OfferwallManager::shouldShowOfferwall(); }
     GameObject* FillList(GameObject& parent, std::function<void()> onFirstWall,
                          std::function<void()> onSecondWall) override {
-        GameObject* list = parent.GetWorld().Instantiate(PanelTemplates::Load(OfferwallListController::kTemplate),
-                                                          &parent.transform);
+        GameObject* list = parent.GetWorld().Instantiate(
+            PanelTemplates::Load(OfferwallListController::kTemplate), &parent.transform);
         if (!list) return nullptr;
         if (auto* c = list->GetComponent<OfferwallListController>()) {
             c->onTapjoyDidClick = std::move(onFirstWall);
@@ -127,8 +127,9 @@ nlohmann::json RunStep(World&, const nlohmann::json& args) {
     }
     if (action == "open") {
         if (args.at("which") == "tasks") {
-            TJPlacement* p =
-                TapjoyManager::instance ? TapjoyManager::instance->GetPlacement(TapjoyManager::kPlacement) : nullptr;
+            TJPlacement* p = TapjoyManager::instance
+                                 ? TapjoyManager::instance->GetPlacement(TapjoyManager::kPlacement)
+                                 : nullptr;
             return {{"opened", p && p->ShowContent()}};
         }
         const bool available = IronsourceManager::IsOfferwallAvailable();
@@ -156,7 +157,8 @@ nlohmann::json Dump(World& world) {
     const int64_t firstLogin = timeInfo ? timeInfo->offerwallWaitTime : 0;
     j["shouldShow"] = OfferwallManager::shouldShowOfferwall();
     j["time"] = OfferwallManager::config().time;
-    j["firstLogin"] = firstLogin > 0 ? DateTime(firstLogin, DateTimeKind::Local).ToString("yyyy-MM-dd HH:mm:ss") : "";
+    j["firstLogin"] =
+        firstLogin > 0 ? DateTime(firstLogin, DateTimeKind::Local).ToString("yyyy-MM-dd HH:mm:ss") : "";
     j["requests"] = OfferwallManager::RequestsSent();
     j["lastFetch"] = OfferwallManager::LastFetchOutcome();
     j["credits"] = {{"count", OfferwallManager::CreditCount()}, {"total", OfferwallManager::CreditedTotal()}};
@@ -186,7 +188,8 @@ nlohmann::json Dump(World& world) {
     auto* button = world.FindFirstComponent<UIMainOfferwallButton>(IncludeInactive::Yes);
     j["mainButton"] = button ? (button->Owner().ActiveSelf() ? "shown" : "hidden") : "none";
     auto* reward = world.FindFirstComponent<UIOfferwallRewardPanel>();
-    j["rewardPanel"] = reward ? nlohmann::json{{"num", reward->strNum}, {"content", reward->content}} : nlohmann::json();
+    j["rewardPanel"] =
+        reward ? nlohmann::json{{"num", reward->strNum}, {"content", reward->content}} : nlohmann::json();
     return j;
 }
 

@@ -41,15 +41,21 @@ bool TJPlacement::ShowContent() {
     return s && s->ShowContent(name);
 }
 
-void TapjoyManager::SetService(std::shared_ptr<StandInBalanceOfferwall> service) { ServiceSlot() = std::move(service); }
-std::shared_ptr<StandInBalanceOfferwall> TapjoyManager::Service() { return ServiceSlot(); }
+void TapjoyManager::SetService(std::shared_ptr<StandInBalanceOfferwall> service) {
+    ServiceSlot() = std::move(service);
+}
+std::shared_ptr<StandInBalanceOfferwall> TapjoyManager::Service() {
+    return ServiceSlot();
+}
 
 TJPlacement* TapjoyManager::GetPlacement(const std::string& placementName) const {
     auto it = placements.find(placementName);
     return it == placements.end() ? nullptr : it->second.get();
 }
 
-void TapjoyManager::Start() { instance = this; }
+void TapjoyManager::Start() {
+    instance = this;
+}
 
 void TapjoyManager::Subscribe() {
     auto service = Service();
@@ -85,7 +91,9 @@ void TapjoyManager::Subscribe() {
     };
     l.onContentReady = [post](const std::string& p) { post([p](TapjoyManager& m) { m.OnContentReady(p); }); };
     l.onContentShow = [post](const std::string& p) { post([p](TapjoyManager& m) { m.OnContentShow(p); }); };
-    l.onContentDismiss = [post](const std::string& p) { post([p](TapjoyManager& m) { m.OnContentDismiss(p); }); };
+    l.onContentDismiss = [post](const std::string& p) {
+        post([p](TapjoyManager& m) { m.OnContentDismiss(p); });
+    };
     l.onEarnedCurrency = [post](const std::string& name, int32_t amount) {
         post([name, amount](TapjoyManager& m) { m.OnEarnedCurrency(name, amount); });
     };
@@ -154,7 +162,9 @@ void TapjoyManager::StartBalanceChecker(float delay) {
         delay, 1.0f, TimerManager::Endless);
 }
 
-void TapjoyManager::StopBalanceChecker() { TimerManager::Stop(kBalanceChecker); }
+void TapjoyManager::StopBalanceChecker() {
+    TimerManager::Stop(kBalanceChecker);
+}
 
 void TapjoyManager::OnConnectSuccess() {
     Console("OnConnectSuccess", "connected");
@@ -162,7 +172,8 @@ void TapjoyManager::OnConnectSuccess() {
 }
 
 void TapjoyManager::OnGetCurrencyBalanceResponse(const std::string& currencyName, int32_t balance) {
-    Console("OnGetCurrencyBalanceResponse", "currencyName: " + currencyName + ", balance: " + std::to_string(balance));
+    Console("OnGetCurrencyBalanceResponse",
+            "currencyName: " + currencyName + ", balance: " + std::to_string(balance));
     if (balance >= 1) {
         spendAmount = balance;
         if (auto service = Service()) service->SpendCurrency(balance);
@@ -179,7 +190,8 @@ void TapjoyManager::OnGetCurrencyBalanceResponseFailure(const std::string& error
 }
 
 void TapjoyManager::OnSpendCurrencyResponse(const std::string& currencyName, int32_t balance) {
-    Console("OnSpendCurrencyResponse", "currencyName: " + currencyName + ", balance: " + std::to_string(balance));
+    Console("OnSpendCurrencyResponse",
+            "currencyName: " + currencyName + ", balance: " + std::to_string(balance));
     StopBalanceChecker();
     // The amount is paid once: a repeated answer finds it cleared.
     const int32_t amount = spendAmount;
@@ -201,7 +213,8 @@ void TapjoyManager::OnRequestSuccess(const std::string& placement, bool contentA
         return;
     }
     Console("OnRequestSuccess", placement + ": no content available");
-    AnalyticsUtil::Log("tapjoy_request_success", {{"name", placement}, {"error", std::string("no content available")}});
+    AnalyticsUtil::Log("tapjoy_request_success",
+                       {{"name", placement}, {"error", std::string("no content available")}});
 }
 
 void TapjoyManager::OnRequestFailure(const std::string& placement, const std::string& error) {
@@ -216,7 +229,8 @@ void TapjoyManager::OnContentReady(const std::string& placement) {
         return;
     }
     Console("OnContentReady", placement + ": no content available");
-    AnalyticsUtil::Log("tapjoy_content_ready", {{"name", placement}, {"error", std::string("no content available")}});
+    AnalyticsUtil::Log("tapjoy_content_ready",
+                       {{"name", placement}, {"error", std::string("no content available")}});
 }
 
 void TapjoyManager::OnContentShow(const std::string& placement) {

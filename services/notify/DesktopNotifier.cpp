@@ -13,10 +13,13 @@ namespace {
 
 constexpr uint64_t kCallTimeoutUs = 2'000'000;
 
-void Note(LogSeverity severity, const std::string& text) { EngineLog::Write(severity, "[DesktopNotify] " + text); }
+void Note(LogSeverity severity, const std::string& text) {
+    EngineLog::Write(severity, "[DesktopNotify] " + text);
+}
 
 std::string ErrorText(int r, const sd_bus_error& error) {
-    if (sd_bus_error_is_set(&error)) return std::string(error.name) + (error.message ? std::string(": ") + error.message : "");
+    if (sd_bus_error_is_set(&error))
+        return std::string(error.name) + (error.message ? std::string(": ") + error.message : "");
     return std::strerror(-r);
 }
 
@@ -116,9 +119,9 @@ bool DesktopNotifier::Send(const Item& item, std::string& error) {
     sd_bus_error callError = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout)
-    const int r = sd_bus_call_method(b, kService, kPath, kService, "Notify", &callError, &reply, "susssasa{sv}i",
-                                     appName.c_str(), static_cast<uint32_t>(0), "", item.title.c_str(),
-                                     item.body.c_str(), 0, 0, static_cast<int32_t>(-1));
+    const int r = sd_bus_call_method(b, kService, kPath, kService, "Notify", &callError, &reply,
+                                     "susssasa{sv}i", appName.c_str(), static_cast<uint32_t>(0), "",
+                                     item.title.c_str(), item.body.c_str(), 0, 0, static_cast<int32_t>(-1));
     if (r < 0) {
         error = ErrorText(r, callError);
         sd_bus_error_free(&callError);

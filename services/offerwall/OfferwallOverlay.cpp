@@ -63,9 +63,11 @@ Button& MakeButton(World& world, GameObject& parent, const char* name, glm::vec2
 
 }  // namespace
 
-OfferwallOverlayParts OfferwallOverlay::Build(World& world, const std::string& title, const std::string& currency,
+OfferwallOverlayParts OfferwallOverlay::Build(World& world, const std::string& title,
+                                              const std::string& currency,
                                               const std::vector<OfferwallTask>& tasks,
-                                              std::function<void(size_t)> onTask, std::function<void()> onClose) {
+                                              std::function<void(size_t)> onTask,
+                                              std::function<void()> onClose) {
     OfferwallOverlayParts parts;
     GameObject& root = world.CreateObject(kObjectName);
     RectTransform& rootRect = root.AddRect();
@@ -81,8 +83,8 @@ OfferwallOverlayParts OfferwallOverlay::Build(World& world, const std::string& t
     Place(header, {0.5f, 1.0f}, {0.0f, -110.0f}, {750.0f, 220.0f});
     Fill(header, {0.16f, 0.36f, 0.30f, 1.0f});
     Label(world, root, "titleTxt", title, 44.0f, {0.0f, 590.0f}, {560.0f, 70.0f});
-    Label(world, root, "subtitleTxt", fmt::format("Complete a task to earn {0}", currency), 26.0f, {0.0f, 530.0f},
-          {660.0f, 44.0f});
+    Label(world, root, "subtitleTxt", fmt::format("Complete a task to earn {0}", currency), 26.0f,
+          {0.0f, 530.0f}, {660.0f, 44.0f});
     UiText& earned = Label(world, root, "earnedTxt", "", 26.0f, {0.0f, 470.0f}, {660.0f, 40.0f});
     earned.color = {0.98f, 0.85f, 0.35f, 1.0f};
     parts.earned = earned.OwnerHandle();
@@ -96,7 +98,8 @@ OfferwallOverlayParts OfferwallOverlay::Build(World& world, const std::string& t
         GameObject& row = world.CreateObject(rowName, &list.transform);
         Place(row, {0.5f, 0.5f}, {0.0f, y}, {690.0f, kRowHeight});
         Fill(row, {0.18f, 0.20f, 0.27f, 1.0f});
-        Label(world, row, "titleTxt", task.title, 28.0f, {-90.0f, 22.0f}, {470.0f, 90.0f}, HorizontalAlign::Left);
+        Label(world, row, "titleTxt", task.title, 28.0f, {-90.0f, 22.0f}, {470.0f, 90.0f},
+              HorizontalAlign::Left);
         UiText& reward = Label(world, row, "rewardTxt", fmt::format("+{0} {1}", task.reward, currency), 28.0f,
                                {-90.0f, -42.0f}, {470.0f, 40.0f}, HorizontalAlign::Left);
         reward.color = {0.98f, 0.85f, 0.35f, 1.0f};
@@ -126,7 +129,8 @@ void OfferwallOverlay::Refresh(World& world, const OfferwallOverlayParts& parts,
         if (GameObject* o = world.Resolve(row.button)) {
             if (Button* button = o->GetComponent<Button>()) button->SetInteractable(!done);
             if (UiImage* image = o->GetComponent<UiImage>())
-                image->color = done ? glm::vec4{0.35f, 0.35f, 0.38f, 1.0f} : glm::vec4{0.20f, 0.62f, 0.36f, 1.0f};
+                image->color =
+                    done ? glm::vec4{0.35f, 0.35f, 0.38f, 1.0f} : glm::vec4{0.20f, 0.62f, 0.36f, 1.0f};
         }
         if (GameObject* o = world.Resolve(row.label))
             if (UiText* text = o->GetComponent<UiText>()) text->text = done ? "Done" : "Start";

@@ -47,12 +47,13 @@ public:
     // Builds the wall. `onTask(i)` runs when row i's button is pressed,
     // `onClose` when the close button is.
     static OfferwallOverlayParts Build(World& world, const std::string& title, const std::string& currency,
-                                       const std::vector<OfferwallTask>& tasks, std::function<void(size_t)> onTask,
-                                       std::function<void()> onClose);
+                                       const std::vector<OfferwallTask>& tasks,
+                                       std::function<void(size_t)> onTask, std::function<void()> onClose);
     // Marks the completed tasks "Done" (their buttons stop taking touches)
     // and shows the amount earned on this wall.
-    static void Refresh(World& world, const OfferwallOverlayParts& parts, const std::vector<std::string>& completed,
-                        int64_t earned, const std::string& currency);
+    static void Refresh(World& world, const OfferwallOverlayParts& parts,
+                        const std::vector<std::string>& completed, int64_t earned,
+                        const std::string& currency);
 };
 
 }  // namespace tumbla

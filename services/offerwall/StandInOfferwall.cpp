@@ -19,8 +19,8 @@ bool IsHexKey(const std::string& key) {
 }
 
 int32_t ClampedAdd(int32_t a, int64_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, 0,
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(a) + b, 0, std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -42,7 +42,9 @@ StandInOfferwallBase::StandInOfferwallBase(StandInOfferwallConfig c, Clock clk)
 // An open wall stays with the world (which may already be gone here).
 StandInOfferwallBase::~StandInOfferwallBase() = default;
 
-void StandInOfferwallBase::SetWorld(World* w) { world = w; }
+void StandInOfferwallBase::SetWorld(World* w) {
+    world = w;
+}
 
 void StandInOfferwallBase::Note(const std::string& text) const {
     EngineLog::Write(LogSeverity::Info, "[OfferwallStandIn][" + config.name + "] " + text);
@@ -67,8 +69,9 @@ void StandInOfferwallBase::Advance() {
             ++it;
         }
     }
-    std::sort(due.begin(), due.end(),
-              [](const Timed& a, const Timed& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due.begin(), due.end(), [](const Timed& a, const Timed& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (Timed& t : due) t.run();
     if (!outgoing.empty()) {
         std::vector<AdCallbackThread::Callback> batch;
@@ -116,7 +119,8 @@ void StandInOfferwallBase::SaveStore() {
     nlohmann::json store = {{"completed", completed}, {"earned", earned}};
     WriteOwn(store);
     if (auto r = AtomicFile::Write(config.storePath, store.dump(1)); !r)
-        EngineLog::Write(LogSeverity::Error, "[OfferwallStandIn][" + config.name + "] cannot write the store: " + r.error);
+        EngineLog::Write(LogSeverity::Error,
+                         "[OfferwallStandIn][" + config.name + "] cannot write the store: " + r.error);
 }
 
 void StandInOfferwallBase::LoadStore() {
@@ -127,8 +131,9 @@ void StandInOfferwallBase::LoadStore() {
     auto text = AtomicFile::Read(config.storePath, &error);
     nlohmann::json store = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (!text || store.is_discarded() || !store.is_object()) {
-        EngineLog::Write(LogSeverity::Error, "[OfferwallStandIn][" + config.name + "] the store " + config.storePath +
-                                                 " cannot be read (" + error + "); starting empty");
+        EngineLog::Write(LogSeverity::Error, "[OfferwallStandIn][" + config.name + "] the store " +
+                                                 config.storePath + " cannot be read (" + error +
+                                                 "); starting empty");
         return;
     }
     if (auto c = store.find("completed"); c != store.end() && c->is_array())
@@ -146,13 +151,18 @@ StandInBalanceOfferwall::StandInBalanceOfferwall(StandInOfferwallConfig c, Clock
     LoadStore();
 }
 
-void StandInBalanceOfferwall::SetListener(BalanceOfferwallListener l) { listener = std::move(l); }
+void StandInBalanceOfferwall::SetListener(BalanceOfferwallListener l) {
+    listener = std::move(l);
+}
 
-void StandInBalanceOfferwall::WriteOwn(nlohmann::json& store) const { store["balance"] = balance; }
+void StandInBalanceOfferwall::WriteOwn(nlohmann::json& store) const {
+    store["balance"] = balance;
+}
 
 void StandInBalanceOfferwall::ReadOwn(const nlohmann::json& store) {
     if (auto b = store.find("balance"); b != store.end() && b->is_number_integer())
-        balance = static_cast<int32_t>(std::clamp<int64_t>(b->get<int64_t>(), 0, std::numeric_limits<int32_t>::max()));
+        balance = static_cast<int32_t>(
+            std::clamp<int64_t>(b->get<int64_t>(), 0, std::numeric_limits<int32_t>::max()));
 }
 
 void StandInBalanceOfferwall::Connect() {
@@ -174,7 +184,8 @@ void StandInBalanceOfferwall::RequestContent(const std::string& placement) {
         });
         return;
     }
-    if (IsContentReady(placement) || std::find(loading.begin(), loading.end(), placement) != loading.end()) return;
+    if (IsContentReady(placement) || std::find(loading.begin(), loading.end(), placement) != loading.end())
+        return;
     loading.push_back(placement);
     After(config.latencySeconds, [this, placement] {
         std::erase(loading, placement);
@@ -265,7 +276,9 @@ StandInCreditsOfferwall::StandInCreditsOfferwall(StandInOfferwallConfig c, Clock
     LoadStore();
 }
 
-void StandInCreditsOfferwall::SetListener(CreditsOfferwallListener l) { listener = std::move(l); }
+void StandInCreditsOfferwall::SetListener(CreditsOfferwallListener l) {
+    listener = std::move(l);
+}
 
 void StandInCreditsOfferwall::WriteOwn(nlohmann::json& store) const {
     store["pending"] = pending;
@@ -274,7 +287,8 @@ void StandInCreditsOfferwall::WriteOwn(nlohmann::json& store) const {
 
 void StandInCreditsOfferwall::ReadOwn(const nlohmann::json& store) {
     if (auto p = store.find("pending"); p != store.end() && p->is_number_integer())
-        pending = static_cast<int32_t>(std::clamp<int64_t>(p->get<int64_t>(), 0, std::numeric_limits<int32_t>::max()));
+        pending = static_cast<int32_t>(
+            std::clamp<int64_t>(p->get<int64_t>(), 0, std::numeric_limits<int32_t>::max()));
     if (auto t = store.find("totalCredits"); t != store.end() && t->is_number_integer())
         total = std::max<int64_t>(0, t->get<int64_t>());
 }
@@ -282,8 +296,9 @@ void StandInCreditsOfferwall::ReadOwn(const nlohmann::json& store) {
 void StandInCreditsOfferwall::Init(const std::string& appKey, const std::string& adUnit) {
     if (available || initialising) return;
     if (!IsHexKey(appKey)) {
-        EngineLog::Write(LogSeverity::Error, "[OfferwallStandIn][" + config.name +
-                                                 "] the app key is not 8 hexadecimal characters; the wall stays unavailable");
+        EngineLog::Write(LogSeverity::Error,
+                         "[OfferwallStandIn][" + config.name +
+                             "] the app key is not 8 hexadecimal characters; the wall stays unavailable");
         return;
     }
     Note("init for the ad unit " + adUnit);
@@ -300,7 +315,9 @@ void StandInCreditsOfferwall::Init(const std::string& appKey, const std::string&
 void StandInCreditsOfferwall::ShowOfferwall() {
     if (!available || !OpenWall()) {
         Emit([l = listener.onShowFailed, avail = available] {
-            if (l) l(avail ? 509 : 508, avail ? "An offerwall is already showing" : "Offerwall is not available");
+            if (l)
+                l(avail ? 509 : 508,
+                  avail ? "An offerwall is already showing" : "Offerwall is not available");
         });
         return;
     }
@@ -309,7 +326,9 @@ void StandInCreditsOfferwall::ShowOfferwall() {
     });
 }
 
-void StandInCreditsOfferwall::OnTaskCompleted(int32_t reward) { pending = ClampedAdd(pending, reward); }
+void StandInCreditsOfferwall::OnTaskCompleted(int32_t reward) {
+    pending = ClampedAdd(pending, reward);
+}
 
 void StandInCreditsOfferwall::OnWallClosed() {
     Emit([l = listener.onClosed] {
@@ -321,7 +340,8 @@ void StandInCreditsOfferwall::GetOfferwallCredits() {
     if (failCredits > 0 || !available) {
         if (failCredits > 0) --failCredits;
         Emit([l = listener.onCreditsFailed, avail = available] {
-            if (l) l(avail ? 1020 : 508, avail ? "Credits service unavailable" : "Offerwall is not available");
+            if (l)
+                l(avail ? 1020 : 508, avail ? "Credits service unavailable" : "Offerwall is not available");
         });
         return;
     }

@@ -35,8 +35,8 @@ std::vector<std::string> WorthRows(const fs::path& db) {
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(handle, "SELECT tokens, source FROM offerwall_worths ORDER BY rowid", -1, &stmt,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(handle, "SELECT tokens, source FROM offerwall_worths ORDER BY rowid", -1,
+                               &stmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(stmt) == SQLITE_ROW)
                 rows.push_back(std::to_string(sqlite3_column_int(stmt, 0)) + " " +
                                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
@@ -50,7 +50,8 @@ std::vector<std::string> WorthRows(const fs::path& db) {
 class OfferwallScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy(fs::path(TUMBLA_BUILT_ASSETS) / "devserver" / "config", ConfigDir(), fs::copy_options::recursive);
+        fs::copy(fs::path(TUMBLA_BUILT_ASSETS) / "devserver" / "config", ConfigDir(),
+                 fs::copy_options::recursive);
         nlohmann::json settings{{"devserver", {{"configDir", ConfigDir().string()}}}};
         WriteAll(dir.Path() / "xdg-config" / "tumbla2" / "settings.json", settings.dump());
     }
@@ -68,14 +69,17 @@ protected:
     test::TempDir dir;
 };
 
-constexpr const char* kListButton = "UIRoot/Canvas/Layer1/UIOfferwallListPanel/Content/OfferwallList/btnTapjoy";
+constexpr const char* kListButton =
+    "UIRoot/Canvas/Layer1/UIOfferwallListPanel/Content/OfferwallList/btnTapjoy";
 
 TEST_F(OfferwallScript, ATaskOnTheFirstWallPaysItsCoinsOnceAsEnergyOnBothSides) {
-    GameRun run = Run(std::string("wait 1.1; dump; wait 2; click UIRoot/Canvas/Layer1/UIMainPanel/Content/offerwallBtn; frames 30;"
-                                  "click ") +
-                      kListButton +
-                      "; frames 2; click Offerwall/Tasks/task0/doBtn; frames 2; click Offerwall/closeBtn;"
-                      "wait 3; dump; quit");
+    GameRun run = Run(
+        std::string(
+            "wait 1.1; dump; wait 2; click UIRoot/Canvas/Layer1/UIMainPanel/Content/offerwallBtn; frames 30;"
+            "click ") +
+        kListButton +
+        "; frames 2; click Offerwall/Tasks/task0/doBtn; frames 2; click Offerwall/closeBtn;"
+        "wait 3; dump; quit");
     ASSERT_TRUE(run.Failures().empty()) << run.Failures()[0];
     ASSERT_EQ(run.status, 0) << run.err;
     auto dumps = run.Dumps();
@@ -129,7 +133,8 @@ TEST_F(OfferwallScript, TheSecondWallCreditsOnCloseAndARepeatedCreditPaysNothing
     EXPECT_EQ(wall["credits"], nlohmann::json({{"count", 1}, {"total", 1234}})) << wall.dump();
     EXPECT_EQ(wall["rewardPanel"]["num"], "1,234");
     EXPECT_EQ(wall["ironsource"]["paidTotal"], "1234");
-    EXPECT_EQ(WorthRows(Data() / "devserver" / "devserver.sqlite"), std::vector<std::string>({"1234 ironsource"}));
+    EXPECT_EQ(WorthRows(Data() / "devserver" / "devserver.sqlite"),
+              std::vector<std::string>({"1234 ironsource"}));
 }
 
 TEST_F(OfferwallScript, TheGateOpensADayAfterTheFirstLoginInNetworkTime) {
@@ -161,7 +166,8 @@ TEST_F(OfferwallScript, AFetchedFileThatIsNotJsonIsStoredAndReportedAtTheNextSta
     EXPECT_EQ(dumps[0]["offerwall"]["mainButton"], "hidden");
     EXPECT_NE(second.err.find("[Offerwall] [LoadLocalConfig] : json parse error time = 0"), std::string::npos)
         << second.err;
-    EXPECT_NE(test::ReadAll(Data() / "analytics.jsonl").find("offerwall_localconfig_fail"), std::string::npos);
+    EXPECT_NE(test::ReadAll(Data() / "analytics.jsonl").find("offerwall_localconfig_fail"),
+              std::string::npos);
 }
 
 TEST_F(OfferwallScript, ADueReminderReachesTheDesktopAsOneNotifyCall) {

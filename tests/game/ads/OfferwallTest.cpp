@@ -58,7 +58,7 @@ protected:
 
 TEST_F(OfferwallTest, TheGateNeedsTheFirstLoginAndAConfigurationAndCountsNetworkSeconds) {
     struct Case {
-        const char* stored;  // nullptr: no stored configuration
+        const char* stored;          // nullptr: no stored configuration
         int64_t firstLoginHoursAgo;  // -1: unset
         bool shown;
     };

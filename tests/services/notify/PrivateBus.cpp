@@ -74,8 +74,8 @@ bool PrivateBus::StartNotificationServer() {
     if (r >= 0) r = sd_bus_start(b);
     auto* userdata = new std::pair<std::mutex*, std::vector<NotifyCall>*>(&mutex, &calls);
     if (r >= 0)
-        r = sd_bus_add_object_vtable(b, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                                     kVtable, userdata);
+        r = sd_bus_add_object_vtable(b, nullptr, "/org/freedesktop/Notifications",
+                                     "org.freedesktop.Notifications", kVtable, userdata);
     if (r >= 0) r = sd_bus_request_name(b, "org.freedesktop.Notifications", 0);
     if (r < 0) {
         sd_bus_unref(b);
