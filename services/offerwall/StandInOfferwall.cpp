@@ -86,9 +86,16 @@ bool StandInOfferwallBase::IsShowing() const {
 
 bool StandInOfferwallBase::OpenWall() {
     if (!world || IsShowing()) return false;
+    // The wall's buttons may outlive the service (a test's reset): they find it gone.
+    std::weak_ptr<StandInOfferwallBase> self = weak_from_this();
     parts = OfferwallOverlay::Build(
-        *world, config.name, config.currencyName, config.tasks, [this](size_t i) { CompleteTask(i); },
-        [this] { CloseWall(); });
+        *world, config.name, config.currencyName, config.tasks,
+        [self](size_t i) {
+            if (auto s = self.lock()) s->CompleteTask(i);
+        },
+        [self] {
+            if (auto s = self.lock()) s->CloseWall();
+        });
     OfferwallOverlay::Refresh(*world, parts, completed, earned, config.currencyName);
     return true;
 }

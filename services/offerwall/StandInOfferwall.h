@@ -21,6 +21,8 @@
 // Determinism: delays count the clock given at construction (the game's
 // stepped clock), never a sleep.
 //
+// Made with std::make_shared: the open wall's buttons hold a weak reference.
+//
 // Threads: every public call is a main-thread call. The listener's callbacks
 // run on the service's own worker thread (services/ads/AdCallbackThread.h),
 // delivered during Advance, as a real SDK's callbacks arrive off the main
@@ -53,7 +55,7 @@ struct StandInOfferwallConfig {
     static std::vector<OfferwallTask> DefaultTasks();
 };
 
-class StandInOfferwallBase {
+class StandInOfferwallBase : public std::enable_shared_from_this<StandInOfferwallBase> {
 public:
     using Clock = std::function<double()>;  // seconds, any origin
 
