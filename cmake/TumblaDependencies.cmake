@@ -20,6 +20,8 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# The session message bus (desktop notifications): sd-bus from libsystemd.
+pkg_check_modules(LIBSYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 if(TUMBLA_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

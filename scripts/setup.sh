@@ -18,6 +18,7 @@ PACKAGES=(
   desktop-file-utils appstream groff-base
   clang libclang-rt-14-dev
   xdg-utils
+  libsystemd-dev dbus-daemon
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include "engine/ui/UiLayout.h"
 #include "game/ads/ADManager.h"
 #include "game/ads/AdsStartup.h"
+#include "game/ads/OfferwallStartup.h"
 #include "game/net/BackendClients.h"
 #include "game/net/TarnAnalytics.h"
 #include "game/net/WebRequestHost.h"
@@ -277,6 +278,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     // the board's requests are logged.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
     AdsStartup::Install(world);
+    OfferwallStartup::Install(world);
     AccountStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
@@ -296,6 +298,7 @@ void BoardLaunch::ResetForTests() {
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
     MainScreen::ResetForTests();
+    OfferwallStartup::ResetForTests();
     AdsStartup::ResetForTests();
     AccountStartup::ResetForTests();
     UiStartup::ResetForTests();

@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/settings/Settings.h"
+#include "game/ads/OfferwallManager.h"
 #include "game/core/AppConst.h"
 #include "game/core/GameManager.h"
 #include "game/foundation/Log.h"
@@ -103,7 +104,7 @@ void GameStartup::CheckAppServices() {
 }
 
 void GameStartup::FetchConfigs() {
-    // The offerwall configuration fetch joins here with its subsystem.
+    OfferwallManager::FetchConfig(3);
     OnlineGameConfig::FetchConfig(3);
 }
 

@@ -3,6 +3,7 @@
 
 #include "game/account/AccountStartup.h"
 #include "game/ads/AdsStartup.h"
+#include "game/ads/OfferwallStartup.h"
 #include "game/bonus/BonusSteps.h"
 #include "game/bonus/RouletteSteps.h"
 #include "game/bonus/SlotsSteps.h"
@@ -17,6 +18,7 @@ void Register() {
     RouletteSteps::Register();
     SlotsSteps::Register();
     AdsSteps::Register();
+    OfferwallSteps::Register();
     AccountSteps::Register();
 }
 

@@ -19,6 +19,7 @@
 #include "game/remoteconfig/ABTestInfo.h"
 #include "game/remoteconfig/LocalPushController.h"
 #include "game/remoteconfig/OnlineGameConfig.h"
+#include "services/notify/DesktopNotifier.h"
 
 namespace tumbla {
 namespace {
@@ -27,6 +28,8 @@ constexpr const char* kTag = "RemoteConfig";
 
 struct State {
     std::unique_ptr<LocalNotificationStandIn> notifications;
+    // Due reminders on the desktop too, when the session has a message bus.
+    std::unique_ptr<DesktopNotifier> desktop;
     std::unique_ptr<LocalPushController> push;
     std::vector<std::string> banners;
 };
@@ -117,6 +120,9 @@ nlohmann::json DumpPush(World&) {
     j["tokenTexts"] = items.token_pushs ? items.token_pushs->size() : 0;
     j["rewardTexts"] = items.reward_pushs ? items.reward_pushs->size() : 0;
     j["banners"] = S().banners;
+    if (S().desktop)
+        j["desktop"] = {{"bus", S().desktop->HasBus()}, {"delivered", S().desktop->Delivered()},
+                        {"failed", S().desktop->Failed()}, {"logged", S().desktop->Logged()}};
     return j;
 }
 
@@ -136,6 +142,7 @@ void RemoteConfigStartup::Install(World& world) {
     // What fell due while the game was closed was the phone's to show.
     for (const LocalNotification& n : S().notifications->TakeDue(ClockMs()))
         Log::I(kTag, "notification {0} fell due while the game was closed", n.id);
+    S().desktop = std::make_unique<DesktopNotifier>(DesktopNotifier::SessionBusAddress());
     BoardDeviceDoor::Install(std::make_unique<NotificationsDoor>());
     GameObject& pump = world.CreateObject(kBannerObject);
     world.DontDestroyOnLoad(pump);
@@ -157,6 +164,7 @@ void RemoteConfigStartup::ShowDueNotifications() {
         Log::I(kTag, "notification {0} is due: {1}", n.id, n.title);
         S().banners.push_back(n.title + ": " + n.message);
         Util::ShowContent(text);
+        if (S().desktop) S().desktop->Notify(n.title, n.message);
     }
 }
 

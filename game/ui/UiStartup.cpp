@@ -12,6 +12,7 @@
 #include "game/presentation/LocalizationManager.h"
 #include "game/state/UserData.h"
 #include "game/ui/MainScreenDoors.h"
+#include "game/ui/OfferwallDoor.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelTemplates.h"
 #include "game/ui/RefillDump.h"
@@ -45,6 +46,7 @@ public:
         EventSystem* events = EventSystem::Current();
         return events && events->IsPointerOverUI(pointerId);
     }
+    bool ShouldShowOfferwall() override { return OfferwallDoor::Get().ShouldShowOfferwall(); }
 };
 }  // namespace
 
