@@ -786,16 +786,19 @@ glm::vec2 CanvasPoint(glm::vec3 world) {
     const glm::mat4 proj = glm::perspective(glm::radians(62.0f), kCanvasW / kCanvasH, 1.0f, 700.0f);
     const glm::vec4 clip = proj * view * glm::vec4(world, 1.0f);
     return {clip.x / clip.w * kCanvasW * 0.5f, clip.y / clip.w * kCanvasH * 0.5f};
+}
 
 Json Rect(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
     auto v2 = [](glm::vec2 v) { return Json::array({std::round(v.x * 10.0f) / 10.0f, std::round(v.y * 10.0f) / 10.0f}); };
     return Json{{"anchorMin", v2(anchorMin)}, {"anchorMax", v2(anchorMax)}, {"pivot", v2(pivot)},
                 {"anchoredPosition", v2(pos)}, {"sizeDelta", v2(size)}};
+}
 
 // One pixel on the canvas is this many world units at the machine's depth.
 float WorldPerCanvasUnit() {
     const glm::vec2 a = CanvasPoint(kSlotsPos), b = CanvasPoint(kSlotsPos + glm::vec3(0, 1, 0));
     return 1.0f / std::max(1e-3f, b.y - a.y);
+}
 
 Obj SlotsMachine() {
     const float u = WorldPerCanvasUnit();
@@ -813,6 +816,8 @@ Obj SlotsMachine() {
                     .Pos({(1.0f - static_cast<float>(i)) * kReelSpacing * u, 0, 0.1f})
                     .Scale({(kReelWidth + 10.0f) * u, (kReelCell + 10.0f) * u, 0.4f})
                     .Add("MeshRenderer", Mesh("Box", "#FFF6DA")));
+    return o;
+}
 
 Obj SlotsReel(int i) {
     const std::string path = "SlotsCanvas/SlotsAnchor/SlotsReels/Reel" + std::to_string(i);
@@ -847,6 +852,7 @@ Obj SlotsReel(int i) {
         .Child(content)
         .Child(cell.Inactive());
     return reel;
+}
 
 Obj SlotsCanvas() {
     const glm::vec2 size{kReelSpacing * 2 + kReelWidth, kReelCell};
@@ -864,6 +870,7 @@ Obj SlotsCanvas() {
     // Below every panel (the UI root's canvas sorts at 100).
     canvas.Add("Canvas", Json{{"sortingOrder", 10}}).Child(anchor);
     return canvas;
+}
 
 Obj Board() {
     Json collectors = Json::array();
