@@ -2,7 +2,9 @@
 
 #include "engine/core/Template.h"
 #include "game/ui/PanelManager.h"
+#include "game/board/GuideMask.h"
 #include "game/ui/UIDebugPanel.h"
+#include "game/ui/UIGuidePanel.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
 #include "game/ui/UIMainPanel.h"
@@ -38,6 +40,9 @@ void RegisterUiPanels() {
     ComponentRegistry::Register<UIMainMaxBonusButton>("UIMainMaxBonusButton");
     ComponentRegistry::Register<TapPanel>("TapPanel");
     ComponentRegistry::Register<UIDebugPanel>("UIDebugPanel");
+    ComponentRegistry::Register<UIGuidePanel>("UIGuidePanel");
+    ComponentRegistry::Register<UIGuideStep>("UIGuideStep");
+    ComponentRegistry::Register<GuideMask>("GuideMask");
 }
 
 }  // namespace tumbla

@@ -11,6 +11,7 @@
 #include "game/foundation/UtilUi.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/state/UserData.h"
+#include "game/ui/GuideSteps.h"
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelTemplates.h"
@@ -75,11 +76,13 @@ PanelManager* UiStartup::Install(World& world) {
     Util::SetVibration([] { return UserData::VibrateFlag() == 0; }, [] { Log::V(kTag, "vibrate"); });
     Util::SetNetworkStateSource([] { return static_cast<int32_t>(DeviceInfoService::GetNetworkState()); });
     AutomationDriver::AddDumpProvider("ui", [](World&) { return DumpUi(PanelManager::Instance()); });
+    GuideSteps::InstallDump();
     return panels;
 }
 
 void UiStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ui");
+    GuideSteps::RemoveDump();
     Util::ToastDoor::Reset();
     SetUiTextSource({});
     Util::ResetAppForTests();
