@@ -27,7 +27,6 @@ std::optional<nlohmann::json> ParseGuide(const nlohmann::json& step, std::string
 nlohmann::json RunGuide(World&, const nlohmann::json& args) {
     const int32_t step = args.at("step").get<int32_t>();
     UserData::SetCurGuideID(step);
-    (void)UserData::SaveNow();
     PanelManager* panels = PanelManager::Instance();
     if (UIGuidePanel* open = panels ? panels->GetPanel<UIGuidePanel>(UI::UIGUIDEPANEL) : nullptr)
         open->ShowStep(step);

@@ -1,8 +1,9 @@
 #pragma once
 // The tutorial's automation step and dump section:
 //
-//   guide STEP   sets the player's guide step (0-7) and saves; an open
-//                tutorial panel shows that step (closes past step 6).
+//   guide STEP   sets the player's guide step (0-7; saved at the next
+//                save point); an open tutorial panel shows that step
+//                (closes past step 6).
 //                "guide 7" skips the tutorial for a script that starts a
 //                new player and wants the board to itself.
 //
