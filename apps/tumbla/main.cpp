@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
         }
         BoardLaunchDef launch;
         launch.boot.silenceLogs = !app.Options().verbose;
+        launch.guide = true;
         if (!BoardLaunch::Start(app.GetWorld(), app.Http(), std::move(launch))) app.Host().RequestQuit();
     };
     // The saves ran in the quit notifications; requests still running are

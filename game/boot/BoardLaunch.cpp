@@ -38,6 +38,7 @@
 #include "game/state/TimeDownUitl.h"
 #include "game/ui/MainScreen.h"
 #include "game/ui/MainScreenDoors.h"
+#include "game/ui/UIGuidePanel.h"
 #include "game/ui/UiStartup.h"
 #include "game/account/AccountStartup.h"
 #include "game/core/GameClock.h"
@@ -183,10 +184,13 @@ nlohmann::json DumpPlayer(World&) {
 void LoadBoard(World& world, const BoardLaunchDef& def) {
     L().phase = BoardLaunch::Phase::LoadingScene;
     std::shared_ptr<SceneLoadOperation> op = world.LoadScene(def.scene);
-    op->OnCompleted([](const SceneLoadOperation& done) {
+    const bool guide = def.mainScreen && def.guide;
+    op->OnCompleted([guide](const SceneLoadOperation& done) {
         if (done.Succeeded()) {
             L().phase = BoardLaunch::Phase::Ready;
             Log::I(kTag, "scene {0} is active", done.SceneName());
+            // The tutorial points at the board: it opens once the scene is there.
+            if (guide) UIGuidePanel::OpenAtLogin();
         } else {
             L().phase = BoardLaunch::Phase::Failed;
             Log::E(kTag, "scene {0} could not be loaded", done.SceneName());

@@ -48,6 +48,9 @@ struct BoardLaunchDef {
     GameBootDef boot;
     bool mainScreen = true;  // the main screen and the fly-in layer after login
     bool backendClients = true;  // cash-out and remote requests over HTTP (else "backend not available")
+    // The tutorial for a new player with the main screen (UIGuidePanel::OpenAtLogin).
+    // The game turns it on; scenario tests that want the board to themselves leave it off.
+    bool guide = false;
 };
 
 class BoardLaunch {

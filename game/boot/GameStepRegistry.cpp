@@ -7,6 +7,7 @@
 #include "game/bonus/BonusSteps.h"
 #include "game/bonus/RouletteSteps.h"
 #include "game/bonus/SlotsSteps.h"
+#include "game/ui/GuideSteps.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -20,6 +21,7 @@ void Register() {
     AdsSteps::Register();
     OfferwallSteps::Register();
     AccountSteps::Register();
+    GuideSteps::Register();
 }
 
 }  // namespace tumbla::GameSteps

@@ -49,7 +49,7 @@ const std::vector<PanelDef>& Declarations() {
         {.name = UI::UICOLLECTIONPANEL},
         {.name = UI::UINETPANEL},
         {.name = UI::UI_COIN_FLY_PANEL, .masked = false, .recorded = false, .openSound = "", .anim = PanelAnim::None},
-        {.name = UI::UIGUIDEPANEL},
+        {.name = UI::UIGUIDEPANEL, .masked = false, .anim = PanelAnim::None},
         {.name = UI::UIOFFLINEPANEL},
         {.name = UI::UICOUNTPANEL},
         {.name = UI::UIRESULTPANEL},

@@ -3,7 +3,9 @@
 #include "engine/core/Template.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UICountPanel.h"
+#include "game/board/GuideMask.h"
 #include "game/ui/UIDebugPanel.h"
+#include "game/ui/UIGuidePanel.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
 #include "game/ui/UIMainPanel.h"
@@ -47,6 +49,9 @@ void RegisterUiPanels() {
     ComponentRegistry::Register<UICountPanel>("UICountPanel");
     ComponentRegistry::Register<UICountOfferwallPanel>("UICountOfferwallPanel");
     ComponentRegistry::Register<UIOfflinePanel>("UIOfflinePanel");
+    ComponentRegistry::Register<UIGuidePanel>("UIGuidePanel");
+    ComponentRegistry::Register<UIGuideStep>("UIGuideStep");
+    ComponentRegistry::Register<GuideMask>("GuideMask");
 }
 
 }  // namespace tumbla

@@ -11,6 +11,7 @@
 #include "game/foundation/UtilUi.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/state/UserData.h"
+#include "game/ui/GuideSteps.h"
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/OfferwallDoor.h"
 #include "game/ui/PanelManager.h"
@@ -79,12 +80,14 @@ PanelManager* UiStartup::Install(World& world) {
     Util::SetNetworkStateSource([] { return static_cast<int32_t>(DeviceInfoService::GetNetworkState()); });
     AutomationDriver::AddDumpProvider("ui", [](World&) { return DumpUi(PanelManager::Instance()); });
     AutomationDriver::AddDumpProvider("refill", [](World&) { return DumpRefill(PanelManager::Instance()); });
+    GuideSteps::InstallDump();
     return panels;
 }
 
 void UiStartup::ResetForTests() {
     AutomationDriver::RemoveDumpProvider("ui");
     AutomationDriver::RemoveDumpProvider("refill");
+    GuideSteps::RemoveDump();
     Util::ToastDoor::Reset();
     SetUiTextSource({});
     Util::ResetAppForTests();

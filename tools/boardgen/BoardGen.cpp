@@ -901,6 +901,14 @@ Obj Board() {
     return o;
 }
 
+// Points on the board the tutorial's overlay cuts its hole around (the
+// collectors and the collect car are targets of their own).
+Obj GuideTargets() {
+    Obj o("GuideTargets");
+    o.Child(Obj("Drop").Pos({0, kDropY - 6.0f, kSlotZ}));
+    return o;
+}
+
 Json MainScene() {
     Json objects = Json::array();
     for (const Obj& o :
@@ -914,7 +922,7 @@ Json MainScene() {
                                        {"intensity", 0.85}, {"ambient", Json::array({0.36, 0.38, 0.48})}}),
           Board(), ItemArea(), Table(), Pusher(), Frame(), PinField(), Collectors(), CheckZone(), ScoringAndRemoval(),
           CollectCar(), SideWalls(), Baffles(), Shower(), Jars(), MoonLights(), Celebrations(),
-          SlotsMachine(), SlotsCanvas(), Obj("Effects").Add("TNEffectSystem"), Decor()})
+          SlotsMachine(), SlotsCanvas(), Obj("Effects").Add("TNEffectSystem"), Decor(), GuideTargets()})
         objects.push_back(o.j);
     objects.push_back(Roulette().j);
     return Json{{"name", "Main"}, {"objects", objects}};

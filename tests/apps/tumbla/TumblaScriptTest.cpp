@@ -162,7 +162,8 @@ TEST_F(TumblaScript, PanelStepsMoveTheMaskAndTheNewestToastWins) {
 }
 
 TEST_F(TumblaScript, TheSameScriptMovesTheSameItemsInEveryRun) {
-    const std::vector<std::string> script{"--auto", "frames 6; hold 270 300 4; wait 3; dump; quit"};
+    // Without the tutorial, whose first step would take the hold.
+    const std::vector<std::string> script{"--auto", "guide 7; frames 6; hold 270 300 4; wait 3; dump; quit"};
     std::vector<nlohmann::json> runs;
     fs::create_directories(Data());  // the runs' folders and output files go in it
     for (int i = 0; i < 2; ++i) {
@@ -171,6 +172,7 @@ TEST_F(TumblaScript, TheSameScriptMovesTheSameItemsInEveryRun) {
         ASSERT_EQ(run.Dumps().size(), 1u) << run.out;
         runs.push_back(run.Dumps()[0]["player"]);
     }
+    EXPECT_GT(runs[0]["drops"].get<int>(), 0);
     EXPECT_EQ(runs[0]["drops"], runs[1]["drops"]);
     EXPECT_EQ(runs[0]["energy"], runs[1]["energy"]);
     EXPECT_EQ(runs[0]["itemsOnBoard"], runs[1]["itemsOnBoard"]) << "the board's draws are seeded";

@@ -104,7 +104,7 @@ TEST(PanelTable, DeclaresEveryPanelOnceAndDerivesBothLists) {
     EXPECT_EQ(names.size(), 64u);
     EXPECT_EQ(UI::NOMASK, (std::vector<std::string>{"UILoginPanel", "UIMainPanel", "UIDramaPanel",
                                                     "UIRouletteResultPanel", "UIShopPanel", "UILoadingPanel",
-                                                    "UITaskResultPanel", "UICoinFlyPanel", "UIDebugPanel"}));
+                                                    "UITaskResultPanel", "UICoinFlyPanel", "UIGuidePanel", "UIDebugPanel"}));
     const std::map<std::string, int32_t> bars{
         {"UIDetailInfoPanel", 1}, {"UIOverviewPanel", 1}, {"UIPrestigePanel", 2}, {"UICollectPanel", 1},
         {"UIWatchADPanel", 1},    {"UIVIPADPanel", 1},    {"UIReviewPanel", 1},   {"UIBoostPanel", 1},
