@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/WorldAnchor.h"
 
 namespace tumbla {
 
@@ -30,6 +31,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     ComponentRegistry::Register<ImageRaycastFilter>("ImageRaycastFilter");
+    ComponentRegistry::Register<WorldAnchor>("WorldAnchor");
     RegisterButtonBehaviours();
 }
 

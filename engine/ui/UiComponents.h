@@ -3,7 +3,7 @@
 // template name: Canvas, CanvasGroup, Image, Text, Button, Toggle, Slider,
 // InputField, ScrollRect, RectMask2D, Mask, LayoutElement,
 // ContentSizeFitter, HorizontalLayoutGroup, VerticalLayoutGroup,
-// ImageRaycastFilter and the button behaviours (ButtonBehaviours.h).
+// ImageRaycastFilter, WorldAnchor and the button behaviours (ButtonBehaviours.h).
 // Call once at start-up, before any template is instantiated.
 
 namespace tumbla {
