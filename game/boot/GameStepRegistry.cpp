@@ -4,6 +4,7 @@
 #include "game/account/AccountStartup.h"
 #include "game/ads/AdsStartup.h"
 #include "game/bonus/BonusSteps.h"
+#include "game/bonus/CycleSteps.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -12,6 +13,7 @@ void Register() {
     RegisterPlayerSteps();
     UiSteps::Register();
     BonusSteps::Register();
+    CycleSteps::Register();
     AdsSteps::Register();
     AccountSteps::Register();
 }
