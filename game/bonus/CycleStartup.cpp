@@ -129,8 +129,7 @@ nlohmann::json CycleStartup::Dump() {
     SceneState* s = SceneStateManager::CurState();
     j["state"] = !s ? "none" : s->id == StateId::NIGHT ? "NIGHT" : "DAY";
     j["stage"] = scene_board::Stage();
-    j["count"] = SceneState::countTime;
-    j["shown"] = SceneStateManager::ShownCount();
+    j["count"] = SceneStateManager::ShownCount();
     auto* day = dynamic_cast<DaySceneState*>(SceneStateManager::GetState(StateId::DAY));
     j["collected"] = day ? day->CollectedNum : 0;
     j["lightsLit"] = LightsLit();

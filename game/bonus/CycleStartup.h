@@ -7,8 +7,8 @@
 // the two jar buttons and the collection hint, each kept over its board
 // object by a WorldAnchor) under the panel layers, below every panel.
 //
-// Dump "cycle": state, stage, count (seconds left of the countdown),
-// shown (the hourglass), collected, lightsLit, slotsQueued, slotsRunning,
+// Dump "cycle": state, stage, count (the countdown's last shown second, -1
+// once a collection ended), collected, lightsLit, slotsQueued, slotsRunning,
 // rouletteQueued, rouletteRunning, luckyPower, crazyNightsToday, hint, look.
 
 #include <nlohmann/json_fwd.hpp>
