@@ -144,11 +144,15 @@ nlohmann::json CycleStartup::Dump() {
     return j;
 }
 
-void CycleStartup::Install(World&) {
-    RegisterCycleComponents();
+void CycleStartup::InstallDoors() {
     BoardCycleDoor::Install(std::make_unique<CycleBoardDoor>());
     AdsLuckyEnergyDoor::Install(std::make_unique<CycleAdsDoor>());
     UIDebugDoor::Install(std::make_unique<CycleDebugDoor>());
+}
+
+void CycleStartup::Install(World&) {
+    RegisterCycleComponents();
+    InstallDoors();
     AutomationDriver::AddDumpProvider(kDumpSection, [](World&) { return Dump(); });
     CycleSteps::Bind();
 }

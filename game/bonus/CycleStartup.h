@@ -23,6 +23,8 @@ public:
     static constexpr const char* kOverlayName = "UIBoardAnchors";
 
     static void Install(World& world);
+    // The doors alone (tests without a world).
+    static void InstallDoors();
     static nlohmann::json Dump();
     static void ResetForTests();
 };
