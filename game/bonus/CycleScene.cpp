@@ -27,6 +27,13 @@ ComponentRef<BoxLightHintText>& HintInstance() {
     return ref;
 }
 
+// Asked for before the hint exists (a restored collection stage is entered
+// before the board's overlay is made): it shows when it comes.
+bool& HintWanted() {
+    static bool wanted = false;
+    return wanted;
+}
+
 ComponentRef<AniControl>& AniInstance() {
     static ComponentRef<AniControl> ref;
     return ref;
@@ -49,6 +56,7 @@ MeshRenderer* MeshOf(ObjectHandle h) {
 void BoxLightHintText::Awake() {
     HintInstance() = ComponentRef<BoxLightHintText>::From(this);
     Owner().SetActive(false);
+    if (HintWanted()) DoShow();
 }
 
 void BoxLightHintText::OnDestroy() {
@@ -57,12 +65,16 @@ void BoxLightHintText::OnDestroy() {
 }
 
 void BoxLightHintText::Show() {
+    HintWanted() = true;
     if (BoxLightHintText* h = HintInstance().Get()) h->DoShow();
 }
 
 void BoxLightHintText::Hide() {
+    HintWanted() = false;
     if (BoxLightHintText* h = HintInstance().Get()) h->DoHide();
 }
+
+void BoxLightHintText::ResetForTests() { HintWanted() = false; }
 
 bool BoxLightHintText::IsShown() {
     BoxLightHintText* h = HintInstance().Get();

@@ -30,6 +30,7 @@ public:
     static void Show();
     static void Hide();
     static bool IsShown();
+    static void ResetForTests();
 
     void Awake() override;
     void OnDestroy() override;

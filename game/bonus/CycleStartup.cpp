@@ -130,6 +130,7 @@ nlohmann::json CycleStartup::Dump() {
     j["state"] = !s ? "none" : s->id == StateId::NIGHT ? "NIGHT" : "DAY";
     j["stage"] = scene_board::Stage();
     j["count"] = SceneStateManager::ShownCount();
+    j["countTime"] = SceneState::countTime;
     auto* day = dynamic_cast<DaySceneState*>(SceneStateManager::GetState(StateId::DAY));
     j["collected"] = day ? day->CollectedNum : 0;
     j["lightsLit"] = LightsLit();
@@ -165,6 +166,7 @@ void CycleStartup::ResetForTests() {
     Overlay() = {};
     SceneStateManager::ResetForTests();
     LuckyEnergy::ResetForTests();
+    BoxLightHintText::ResetForTests();
 }
 
 }  // namespace tumbla

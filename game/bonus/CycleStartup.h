@@ -8,7 +8,8 @@
 // object by a WorldAnchor) under the panel layers, below every panel.
 //
 // Dump "cycle": state, stage, count (the countdown's last shown second, -1
-// once a collection ended), collected, lightsLit, slotsQueued, slotsRunning,
+// once a collection ended), countTime (the states' shared count: what a
+// state was entered or restored with until a countdown takes it), collected, lightsLit, slotsQueued, slotsRunning,
 // rouletteQueued, rouletteRunning, luckyPower, crazyNightsToday, hint, look.
 
 #include <nlohmann/json_fwd.hpp>
