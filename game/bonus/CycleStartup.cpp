@@ -146,9 +146,9 @@ nlohmann::json CycleStartup::Dump() {
 }
 
 void CycleStartup::InstallDoors() {
-    BoardCycleDoor::Install(std::make_unique<CycleBoardDoor>());
-    AdsLuckyEnergyDoor::Install(std::make_unique<CycleAdsDoor>());
-    UIDebugDoor::Install(std::make_unique<CycleDebugDoor>());
+    if (!BoardCycleDoor::Installed()) BoardCycleDoor::Install(std::make_unique<CycleBoardDoor>());
+    if (!AdsLuckyEnergyDoor::Installed()) AdsLuckyEnergyDoor::Install(std::make_unique<CycleAdsDoor>());
+    if (!UIDebugDoor::Installed()) UIDebugDoor::Install(std::make_unique<CycleDebugDoor>());
 }
 
 void CycleStartup::Install(World&) {
@@ -159,9 +159,9 @@ void CycleStartup::Install(World&) {
 }
 
 void CycleStartup::ResetForTests() {
-    BoardCycleDoor::Reset();
-    AdsLuckyEnergyDoor::Reset();
-    UIDebugDoor::Reset();
+    if (dynamic_cast<CycleBoardDoor*>(BoardCycleDoor::Installed())) BoardCycleDoor::Reset();
+    if (dynamic_cast<CycleAdsDoor*>(AdsLuckyEnergyDoor::Installed())) AdsLuckyEnergyDoor::Reset();
+    if (dynamic_cast<CycleDebugDoor*>(UIDebugDoor::Installed())) UIDebugDoor::Reset();
     AutomationDriver::RemoveDumpProvider(kDumpSection);
     Overlay() = {};
     SceneStateManager::ResetForTests();
