@@ -166,6 +166,11 @@ TEST_F(SceneStateTest, ThreeCarItemsGrantASpinAndTheNightStartsTwoSecondsLaterAt
     EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect2);
     EXPECT_TRUE(UserData::CounterInfo()->hasCollectSuccess);
 
+    // The roulette asking before a spin while the night is on its way:
+    // it waits, and no second spin is granted.
+    EXPECT_TRUE(SceneStateManager::CurState()->JudgeWhetherLottery());
+    EXPECT_EQ(UserData::SlotsNum(), spins + 1);
+
     Wait(1.9);
     EXPECT_FALSE(Night());
     Wait(0.2);
@@ -236,19 +241,27 @@ TEST_F(SceneStateTest, FourCrazyNightsInOneDayStopTheJar) {
 }
 
 TEST_F(SceneStateTest, ARestoredCollectionResumesItsCountOnlyPastTheGuidesCollectionStep) {
+    GameObject* moons = board->moonSpts.at(0).Get()->transform.Parent()->Owner().Handle().Get();
     struct Case {
-        int32_t guide;
-        int32_t firstShown;
-    } cases[] = {{7, 41}, {5, 0}};
+        int32_t guide, stage, saved;
+        int32_t firstShown;  // 0: no countdown runs
+        bool moonsShown;
+    } cases[] = {{7, Stage::Rouletee_Collect1, 42, 41, true},
+                 {5, Stage::Rouletee_Collect1, 42, 0, false},
+                 // The hourglass was hidden (-1) when the board was saved: nothing to resume.
+                 {7, Stage::Rouletee_LightOff, -1, 0, false}};
     for (const Case& c : cases) {
         SceneStateManager::ResetForTests();
+        BoxLightHintText::Hide();  // as a fresh start has it
         UserData::SetCurGuideID(c.guide);
-        board->GameStage = Stage::Rouletee_Collect1;
-        BoardCycleDoor::Get().ChangeSceneState(0, 42, true);
-        EXPECT_EQ(Shown(), c.firstShown) << "guide " << c.guide;
-        EXPECT_TRUE(BoxLightHintText::IsShown());
+        board->GameStage = c.stage;
+        BoardCycleDoor::Get().ChangeSceneState(0, c.saved, true);
+        EXPECT_EQ(Shown(), c.firstShown) << "guide " << c.guide << " saved " << c.saved;
+        EXPECT_EQ(BoxLightHintText::IsShown(), c.stage != Stage::Rouletee_LightOff);
+        EXPECT_EQ(moons->ActiveSelf(), c.moonsShown) << "guide " << c.guide << " saved " << c.saved;
         Wait(1.0 + kDt);
-        EXPECT_EQ(Shown(), c.firstShown ? c.firstShown - 1 : 0) << "guide " << c.guide;
+        EXPECT_EQ(Shown(), c.firstShown ? c.firstShown - 1 : 0) << "guide " << c.guide << " saved " << c.saved;
+        EXPECT_EQ(board->GameStage, c.stage);
     }
 }
 
