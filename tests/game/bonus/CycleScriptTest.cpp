@@ -52,5 +52,22 @@ TEST_F(CycleScript, ACrazyNightFromAFullJarEmptiesItAndStartsTheNight) {
     EXPECT_EQ(night.value("crazyNightsToday", -1), 1);
 }
 
+TEST_F(CycleScript, TheJarsOverTheBoardAreClickedByPathAndOpenTheirPanelsWithoutADrop) {
+    struct Case {
+        const char* button;
+        const char* panel;
+    } cases[] = {{"btnLuckyEnergy", "UILuckyEnergyPanel"}, {"btnLightHouse", "UILightHousePanel"}};
+    for (const Case& c : cases) {
+        const GameRun run = Run(std::string("wait 1; click UIRoot/Canvas/Layer1/UIBoardAnchors/") + c.button +
+                                "; wait 0.5; dump; quit");
+        const std::vector<nlohmann::json> dumps = run.Dumps();
+        ASSERT_FALSE(dumps.empty());
+        bool open = false;
+        for (const auto& p : dumps.back()["ui"]["layers"]["Layer1"]) open = open || p.value("name", "") == c.panel;
+        EXPECT_TRUE(open) << c.button << ": " << dumps.back()["ui"].dump();
+        EXPECT_EQ(dumps.back()["player"].value("drops", -1), 0) << c.button;
+    }
+}
+
 }  // namespace
 }  // namespace tumbla::test
