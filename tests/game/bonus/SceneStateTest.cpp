@@ -28,7 +28,9 @@
 #include "game/bonus/SceneStateManager.h"
 #include "game/bonus/SceneStates.h"
 #include "game/boot/BoardLaunch.h"
+#include "engine/ui/Graphic.h"
 #include "game/core/ConstStr.h"
+#include "game/core/GlobalData.h"
 #include "game/core/UI.h"
 #include "game/localserver/RandomHelper.h"
 #include "game/localserver/ShadowServerData.h"
@@ -129,6 +131,9 @@ TEST_F(SceneStateTest, TheCollectionStageCounts59To0AndTheFirstOneStartsAgainIns
     EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect1);
     EXPECT_EQ(Shown(), 59) << "the stage's first frame shows 59";
     EXPECT_TRUE(BoxLightHintText::IsShown());
+    ASSERT_TRUE(AniControl::Instance());
+    EXPECT_TRUE(AniControl::Instance()->IsCarBlinking()) << "the car blinks with the moon lights";
+    EXPECT_FALSE(AniControl::Instance()->IsNightLook());
 
     Wait(10.0);
     const int32_t at10 = Shown();
@@ -179,6 +184,10 @@ TEST_F(SceneStateTest, ThreeCarItemsGrantASpinAndTheNightStartsTwoSecondsLaterAt
     EXPECT_EQ(board->GameStage, Stage::Slots_UnExpire);
     EXPECT_EQ(LightsLit(), 5);
     EXPECT_EQ(AniControl::LastSwitch(), AniControl::kToNight);
+    ASSERT_TRUE(AniControl::Instance());
+    EXPECT_FALSE(AniControl::Instance()->IsCarBlinking()) << "the moon lights go with the day";
+    Wait(0.7);
+    EXPECT_TRUE(AniControl::Instance()->IsNightLook()) << "half-way through the switch the night look is on";
     EXPECT_EQ(ShadowServerData::EnterNightTime(), 1);
 
     // A car item at night is another spin.
@@ -281,6 +290,31 @@ TEST_F(SceneStateTest, TappingTheLuckyEnergyJarOpensItsPanelAndDropsNothing) {
     Wait(0.5);
     EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UI_LUCKYENERGY_PANEL).Get());
     EXPECT_EQ(board->dropCount, drops);
+}
+
+TEST_F(SceneStateTest, TheNightAndTapLabelsPickTheJapaneseSpriteOnlyForJapan) {
+    struct Case {
+        const char* country;
+        const char* night;
+        const char* tap;
+    } cases[] = {{"JP", "nighttext_jp", "tap_jp"}, {"US", "nighttext", "taptap"}, {"", "nighttext", "taptap"}};
+    for (const Case& c : cases) {
+        GlobalData::country = c.country;
+        GameObject& night = host->GetWorld().CreateObject("NightLabel");
+        UiImage& nightImage = night.AddComponent<UiImage>();
+        night.AddComponent<NightPanel>();
+        GameObject& tap = host->GetWorld().CreateObject("TapLabel");
+        UiImage& tapImage = tap.AddComponent<UiImage>();
+        tap.AddComponent<TapPanel>();
+        host->Step(kDt);
+        ASSERT_TRUE(nightImage.GetSprite()) << c.country;
+        ASSERT_TRUE(tapImage.GetSprite()) << c.country;
+        EXPECT_EQ(nightImage.GetSprite()->name, c.night) << c.country;
+        EXPECT_EQ(tapImage.GetSprite()->name, c.tap) << c.country;
+        host->GetWorld().Destroy(night);
+        host->GetWorld().Destroy(tap);
+    }
+    GlobalData::country.clear();
 }
 
 }  // namespace
