@@ -216,6 +216,19 @@ TEST_F(SceneStateTest, ANightWhoseSpinsAreUsedUpEndsInDayWhenItsCountdownEnds) {
     Wait(0.5 + 2 * kDt);
     EXPECT_FALSE(Night());
     EXPECT_EQ(board->GameStage, Stage::Rouletee_LightOff);
+    // The very first night: the wall guide was started, and its end asks for a rating once.
+    EXPECT_EQ(UserData::CounterInfo()->wallGuideStep, 1);
+    EXPECT_EQ(UserData::CounterInfo()->freeTimeGuideStep, 1);
+    EXPECT_TRUE(UserData::CounterInfo()->isRateGuideFinish);
+    host->Step(kDt);
+    EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UI_RATE_PANEL).Get());
+}
+
+TEST_F(SceneStateTest, TheTutorialsCollectionStepOpensTheGuidePanelWithTheStage) {
+    UserData::SetCurGuideID(5);
+    LightAll();
+    host->Step(kDt);
+    EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UIGUIDEPANEL).Get());
 }
 
 TEST_F(SceneStateTest, ACrazyNightDuringTheNightAddsFortyFiveSeconds) {
