@@ -8,7 +8,18 @@
 
 #include <cstdint>
 
+#include "engine/base/Door.h"
+
 namespace tumbla {
+
+// The tutorial hints the cycle starts: the wall button's guide after the very
+// first night begins, the free-time button's after the first night ends.
+// Installed by the tools' owner; the defaults show nothing.
+class SceneStateGuideDoor : public Door<SceneStateGuideDoor> {
+public:
+    virtual void ShowWallGuide() {}
+    virtual void ShowFreeTimeGuide() {}
+};
 
 class SceneState {
 public:
@@ -39,6 +50,8 @@ public:
     static SceneState* GetState(SceneStateEnum state);
     static void ChangeState(SceneStateEnum state, int32_t countTime, bool isRestore);
     static bool IsNight();
+    // The count last shown on the hourglass (-1 once a collection ends).
+    static int32_t ShownCount();
     static void ResetForTests();
 };
 

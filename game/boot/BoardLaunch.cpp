@@ -26,6 +26,7 @@
 #include "game/net/WebRequestHost.h"
 #include "game/board/BoardComponents.h"
 #include "game/bonus/BonusPanels.h"
+#include "game/bonus/CycleStartup.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/CheckWall.h"
 #include "game/board/DropWiget.h"
@@ -278,6 +279,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     }
     SoundStartup::Install(world);
     RegisterBonusPanels();
+    CycleStartup::Install(world);
     // The panel manager installs the board's panels door; without a UI root
     // the board's requests are logged.
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
@@ -305,6 +307,7 @@ void BoardLaunch::ResetForTests() {
     OfferwallStartup::ResetForTests();
     AdsStartup::ResetForTests();
     AccountStartup::ResetForTests();
+    CycleStartup::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

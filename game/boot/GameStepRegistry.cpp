@@ -8,6 +8,7 @@
 #include "game/bonus/RouletteSteps.h"
 #include "game/bonus/SlotsSteps.h"
 #include "game/ui/GuideSteps.h"
+#include "game/bonus/CycleSteps.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -18,6 +19,7 @@ void Register() {
     BonusSteps::Register();
     RouletteSteps::Register();
     SlotsSteps::Register();
+    CycleSteps::Register();
     AdsSteps::Register();
     OfferwallSteps::Register();
     AccountSteps::Register();

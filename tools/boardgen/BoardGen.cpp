@@ -733,6 +733,27 @@ Obj Celebrations() {
     return o;
 }
 
+// The day/night cycle's scene parts: the spot the collection hint hangs
+// over, the sun/moon disc whose switch animation ("ToDay"/"ToNight") turns
+// the cabinet's look half-way through, and the looks themselves (entries
+// 0-1 by day, 2-3 at night, for the backdrop and the marquee).
+Obj DayNight() {
+    Obj o("DayNight");
+    o.Add("AniControl", Json{{"meshes", Json::array({"Decor/Backdrop", "Decor/Marquee"})},
+                             {"textures", Json::array({Json{{"color", "#0E1838"}}, Json{{"color", "#1B2A5E"}},
+                                                       Json{{"color", "#05061A"}}, Json{{"color", "#3A1F6E"}}})},
+                             {"cars", Json::array({"CollectCar/DayCar", "CollectCar/NightCar"})},
+                             {"switcher", "DayNight/Switcher"}})
+        .Child(Obj("HintSpot").Pos({0, kCollectorY + 7.0f, kSlotZ - 4}))
+        .Child(Obj("Switcher").Pos({-24, 60, kSlotZ})
+                   .Add("StateAnimator", Json{{"states", Json{{"ToDay", V({-24, 60, kSlotZ})}, {"ToNight", V({24, 60, kSlotZ})}}},
+                                              {"duration", 1.2},
+                                              {"initial", "ToDay"}})
+                   .Child(Obj("Disc").Scale({5, 5, 1}).Add("MeshRenderer",
+                          Mesh("Sphere", "#FFE9A8", Json{{"emissive", Json::array({0.6, 0.55, 0.3})}}))));
+    return o;
+}
+
 Obj Decor() {
     Obj o("Decor");
     // The cabinet round the machine (no colliders).
@@ -922,7 +943,8 @@ Json MainScene() {
                                        {"intensity", 0.85}, {"ambient", Json::array({0.36, 0.38, 0.48})}}),
           Board(), ItemArea(), Table(), Pusher(), Frame(), PinField(), Collectors(), CheckZone(), ScoringAndRemoval(),
           CollectCar(), SideWalls(), Baffles(), Shower(), Jars(), MoonLights(), Celebrations(),
-          SlotsMachine(), SlotsCanvas(), Obj("Effects").Add("TNEffectSystem"), Decor(), GuideTargets()})
+          SlotsMachine(), SlotsCanvas(), Obj("Effects").Add("TNEffectSystem"), Decor(), GuideTargets(),
+          DayNight()})
         objects.push_back(o.j);
     objects.push_back(Roulette().j);
     return Json{{"name", "Main"}, {"objects", objects}};

@@ -1,0 +1,334 @@
+// The day/night cycle in the game booted headless on a seeded local server:
+// the collection stage and its countdown, the night and its end, crazy
+// nights, a restored state, and the tappable jar over the board.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "devserver/core/EmbeddedBackends.h"
+#include "engine/app/Input.h"
+#include "engine/base/Random.h"
+#include "engine/core/AppHost.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/graphics/Screen.h"
+#include "engine/http/HttpClient.h"
+#include "engine/input/InputState.h"
+#include "engine/settings/Settings.h"
+#include "engine/ui/UiLayout.h"
+#include "game/ads/AdsDoors.h"
+#include "game/board/BoardDoors.h"
+#include "game/board/CheckWall.h"
+#include "game/board/TNGameSystem.h"
+#include "game/bonus/CycleScene.h"
+#include "game/bonus/CycleStartup.h"
+#include "game/bonus/LuckyEnergy.h"
+#include "game/bonus/SceneStateManager.h"
+#include "game/bonus/SceneStates.h"
+#include "game/boot/BoardLaunch.h"
+#include "engine/ui/Graphic.h"
+#include "game/core/ConstStr.h"
+#include "game/core/GlobalData.h"
+#include "game/core/UI.h"
+#include "game/localserver/RandomHelper.h"
+#include "game/localserver/ShadowServerData.h"
+#include "game/state/CounterInfo.h"
+#include "game/state/UserData.h"
+#include "game/ui/PanelManager.h"
+#include "support/TestSupport.h"
+
+namespace tumbla {
+namespace {
+
+using Stage = ConstStr::GameStage;
+constexpr uint32_t kSeed = 20261225;
+constexpr float kDt = 1.0f / 60.0f;
+
+class SceneStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TUMBLA_ASSET_DIR")) previousAssets = old;
+        setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 1);
+        setenv("TUMBLA_NETTIME_SITES", "[]", 1);
+        Settings::ResetGlobal();
+        Resources::ResetForTests();
+        BoardLaunch::ResetForTests();
+        Screen::SetSize({540.0f, 960.0f});
+        EngineRandom::InitState(kSeed);
+        ShadowServer::RandomHelper::SeedForTests(static_cast<int32_t>(kSeed));
+        logs.Expect("DeserializeJsonError 1: ");
+        // The push binding 5 s after a boot keeps the first boot's backend
+        // address in this process: a later test's binding finds it closed.
+        logs.Expect("/user/push/bind");
+        backends = StartEmbeddedBackends();
+        ASSERT_TRUE(backends);
+        host = std::make_unique<TestHost>();
+        http = std::make_unique<HttpClient>();
+        Input::SetSource(&input);
+        BoardLaunchDef def;
+        def.boot.silenceLogs = false;
+        def.boot.installCrashReporter = false;
+        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), *http, def));
+        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt));
+        host->Step(kDt);
+        ASSERT_TRUE(TNGameSystem::Instance);
+        board = TNGameSystem::Instance;
+    }
+    void TearDown() override {
+        // Every object goes through its OnDestroy (singletons let go of
+        // themselves), so the next test's boot starts clean in this process.
+        if (host) {
+            std::vector<Transform*> roots = host->GetWorld().RootTransforms();
+            for (Transform* root : roots) host->GetWorld().Destroy(root->Owner());
+            host->Step(kDt);
+        }
+        Input::ResetForTests();
+        BoardLaunch::ResetForTests();
+        host.reset();
+        http.reset();
+        if (backends) backends->Stop();
+        backends.reset();
+        unsetenv("TUMBLA_NETTIME_SITES");
+        Settings::ResetGlobal();
+        setenv("TUMBLA_ASSET_DIR", previousAssets.c_str(), 1);
+        Resources::ResetForTests();
+    }
+
+    void LightAll() {
+        for (CheckWall* w : board->Collectors()) w->SetIsLightOn(true);
+        board->CheckTumbla(0);
+    }
+    void Wait(double seconds) { host->StepFor(seconds, kDt); }
+    int32_t Shown() const { return SceneStateManager::ShownCount(); }
+    bool Night() const { return SceneStateManager::IsNight(); }
+    int32_t LightsLit() const {
+        int32_t n = 0;
+        for (CheckWall* w : board->Collectors()) n += w->isLightOn;
+        return n;
+    }
+    void SetCollectedBefore(bool value) {
+        auto counter = UserData::CounterInfo();
+        counter->hasCollectSuccess = value;
+        UserData::SetCounterInfo(counter);
+    }
+
+    test::TempDir data;
+    test::LogCapture logs;
+    std::string previousAssets;
+    std::unique_ptr<DevServer> backends;
+    std::unique_ptr<TestHost> host;
+    std::unique_ptr<HttpClient> http;
+    InputState input;
+    TNGameSystem* board = nullptr;
+};
+
+TEST_F(SceneStateTest, TheCollectionStageCounts59To0AndTheFirstOneStartsAgainInsteadOfFailing) {
+    ASSERT_FALSE(Night());
+    ASSERT_EQ(board->GameStage, Stage::Rouletee_LightOff);
+    LightAll();
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect1);
+    EXPECT_EQ(Shown(), 59) << "the stage's first frame shows 59";
+    EXPECT_TRUE(BoxLightHintText::IsShown());
+    ASSERT_TRUE(AniControl::Instance());
+    EXPECT_TRUE(AniControl::Instance()->IsCarBlinking()) << "the car blinks with the moon lights";
+    EXPECT_FALSE(AniControl::Instance()->IsNightLook());
+
+    Wait(10.0);
+    const int32_t at10 = Shown();
+    EXPECT_EQ(at10, 49);
+    LightAll();  // lit again while the stage runs: nothing changes
+    EXPECT_EQ(Shown(), at10);
+
+    Wait(49.0 + 2 * kDt);
+    EXPECT_EQ(Shown(), 0);
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect1);
+    Wait(1.0);
+    // Never collected before: another full 60 s run.
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect1);
+    EXPECT_EQ(Shown(), 59);
+    EXPECT_FALSE(Night());
+}
+
+TEST_F(SceneStateTest, AfterASuccessARunOutCollectionSwitchesTheLightsOffAndHidesTheHint) {
+    SetCollectedBefore(true);
+    LightAll();
+    Wait(60.0 + 2 * kDt);
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_LightOff);
+    EXPECT_EQ(LightsLit(), 0);
+    EXPECT_FALSE(BoxLightHintText::IsShown());
+    EXPECT_EQ(Shown(), -1);
+}
+
+TEST_F(SceneStateTest, ThreeCarItemsGrantASpinAndTheNightStartsTwoSecondsLaterAt44) {
+    const int32_t spins = UserData::SlotsNum();
+    const int32_t roulette = UserData::RouletteNum();
+    LightAll();
+    for (int i = 0; i < 3; ++i) BoardCycleDoor::Get().OnCollected();
+    EXPECT_EQ(UserData::SlotsNum(), spins + 1);
+    EXPECT_EQ(UserData::RouletteNum(), roulette + 3) << "every car item by day earns a roulette spin";
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect2);
+    EXPECT_TRUE(UserData::CounterInfo()->hasCollectSuccess);
+
+    // The roulette asking before a spin while the night is on its way:
+    // it waits, and no second spin is granted.
+    EXPECT_TRUE(SceneStateManager::CurState()->JudgeWhetherLottery());
+    EXPECT_EQ(UserData::SlotsNum(), spins + 1);
+
+    Wait(1.9);
+    EXPECT_FALSE(Night());
+    Wait(0.2);
+    ASSERT_TRUE(Night());
+    EXPECT_EQ(Shown(), 44);
+    EXPECT_EQ(board->GameStage, Stage::Slots_UnExpire);
+    EXPECT_EQ(LightsLit(), 5);
+    EXPECT_EQ(AniControl::LastSwitch(), AniControl::kToNight);
+    ASSERT_TRUE(AniControl::Instance());
+    EXPECT_FALSE(AniControl::Instance()->IsCarBlinking()) << "the moon lights go with the day";
+    Wait(0.7);
+    EXPECT_TRUE(AniControl::Instance()->IsNightLook()) << "half-way through the switch the night look is on";
+    EXPECT_EQ(ShadowServerData::EnterNightTime(), 1);
+
+    // A car item at night is another spin.
+    BoardCycleDoor::Get().OnCollected();
+    EXPECT_EQ(UserData::SlotsNum(), spins + 2);
+
+    // The countdown ends with spins still held: the night waits for them.
+    Wait(45.0 + 2 * kDt);
+    EXPECT_TRUE(Night());
+    EXPECT_EQ(board->GameStage, Stage::Slots_Expire);
+    SceneState* night = SceneStateManager::CurState();
+    EXPECT_FALSE(night->JudgeWhetherLottery()) << "spins are left: the machine spins on";
+    UserData::SetSlotsNum(0);
+    EXPECT_TRUE(night->JudgeWhetherLottery());
+    EXPECT_FALSE(Night());
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_LightOff);
+    EXPECT_EQ(LightsLit(), 0);
+}
+
+TEST_F(SceneStateTest, ANightWhoseSpinsAreUsedUpEndsInDayWhenItsCountdownEnds) {
+    UserData::SetSlotsNum(0);
+    BoardCycleDoor::Get().ChangeSceneState(1, 45, false);
+    ASSERT_TRUE(Night());
+    Wait(44.5);
+    EXPECT_TRUE(Night());
+    Wait(0.5 + 2 * kDt);
+    EXPECT_FALSE(Night());
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_LightOff);
+    // The very first night: the wall guide was started, and its end asks for a rating once.
+    EXPECT_EQ(UserData::CounterInfo()->wallGuideStep, 1);
+    EXPECT_EQ(UserData::CounterInfo()->freeTimeGuideStep, 1);
+    EXPECT_TRUE(UserData::CounterInfo()->isRateGuideFinish);
+    host->Step(kDt);
+    EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UI_RATE_PANEL).Get());
+}
+
+TEST_F(SceneStateTest, TheTutorialsCollectionStepOpensTheGuidePanelWithTheStage) {
+    UserData::SetCurGuideID(5);
+    LightAll();
+    host->Step(kDt);
+    EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UIGUIDEPANEL).Get());
+}
+
+TEST_F(SceneStateTest, ACrazyNightDuringTheNightAddsFortyFiveSeconds) {
+    UserData::SetSlotsNum(0);
+    BoardCycleDoor::Get().ChangeSceneState(1, 45, false);
+    Wait(10.0 + kDt);
+    ASSERT_EQ(Shown(), 34);
+    LuckyEnergy::AddPower(100);
+    board->StartCrazyNight();
+    EXPECT_TRUE(Night());
+    EXPECT_EQ(Shown(), 78);
+    EXPECT_EQ(LuckyEnergy::LuckyPower(), 0);
+    Wait(60.0);
+    EXPECT_TRUE(Night()) << "the night runs 79 s from the crazy night on";
+    Wait(20.0);
+    EXPECT_FALSE(Night());
+}
+
+TEST_F(SceneStateTest, FourCrazyNightsInOneDayStopTheJar) {
+    for (int i = 0; i < 4; ++i) {
+        LuckyEnergy::AddPower(100);
+        ASSERT_EQ(LuckyEnergy::LuckyPower(), 100) << "night " << i + 1;
+        board->StartCrazyNight();
+        Wait(2.5);
+        EXPECT_TRUE(Night());
+    }
+    EXPECT_EQ(LuckyEnergy::Times(), 4);
+    LuckyEnergy::AddPower(10);
+    AdsLuckyEnergyDoor::Get().AddPower(10);
+    EXPECT_EQ(LuckyEnergy::LuckyPower(), 0);
+    EXPECT_EQ(TNGameSystem::LuckyEnergyPanelName(), UI::UI_CRAZYNIGHT_PANEL);
+}
+
+TEST_F(SceneStateTest, ARestoredCollectionResumesItsCountOnlyPastTheGuidesCollectionStep) {
+    GameObject* moons = board->moonSpts.at(0).Get()->transform.Parent()->Owner().Handle().Get();
+    struct Case {
+        int32_t guide, stage, saved;
+        int32_t firstShown;  // 0: no countdown runs
+        bool moonsShown;
+    } cases[] = {{7, Stage::Rouletee_Collect1, 42, 41, true},
+                 {5, Stage::Rouletee_Collect1, 42, 0, false},
+                 // The hourglass was hidden (-1) when the board was saved: nothing to resume.
+                 {7, Stage::Rouletee_LightOff, -1, 0, false}};
+    for (const Case& c : cases) {
+        SceneStateManager::ResetForTests();
+        BoxLightHintText::Hide();  // as a fresh start has it
+        UserData::SetCurGuideID(c.guide);
+        board->GameStage = c.stage;
+        BoardCycleDoor::Get().ChangeSceneState(0, c.saved, true);
+        EXPECT_EQ(Shown(), c.firstShown) << "guide " << c.guide << " saved " << c.saved;
+        EXPECT_EQ(BoxLightHintText::IsShown(), c.stage != Stage::Rouletee_LightOff);
+        EXPECT_EQ(moons->ActiveSelf(), c.moonsShown) << "guide " << c.guide << " saved " << c.saved;
+        Wait(1.0 + kDt);
+        EXPECT_EQ(Shown(), c.firstShown ? c.firstShown - 1 : 0) << "guide " << c.guide << " saved " << c.saved;
+        EXPECT_EQ(board->GameStage, c.stage);
+    }
+}
+
+TEST_F(SceneStateTest, TappingTheLuckyEnergyJarOpensItsPanelAndDropsNothing) {
+    GameObject* button = host->GetWorld().Find("UIRoot/Canvas/Layer1/UIBoardAnchors/btnLuckyEnergy");
+    ASSERT_TRUE(button);
+    Wait(0.5);
+    const int64_t drops = board->dropCount;
+    const CanvasRect r = UiRect(*button);
+    const glm::vec2 at = CanvasToScreen(r.Center(), UiScreen::Layout());
+    input.BeginFrame();
+    input.OnPointerDown(kMousePointerId, at);
+    host->Step(kDt);
+    input.BeginFrame();
+    input.OnPointerUp(kMousePointerId, at);
+    host->Step(kDt);
+    Wait(0.5);
+    EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UI_LUCKYENERGY_PANEL).Get());
+    EXPECT_EQ(board->dropCount, drops);
+}
+
+TEST_F(SceneStateTest, TheNightAndTapLabelsPickTheJapaneseSpriteOnlyForJapan) {
+    struct Case {
+        const char* country;
+        const char* night;
+        const char* tap;
+    } cases[] = {{"JP", "nighttext_jp", "tap_jp"}, {"US", "nighttext", "taptap"}, {"", "nighttext", "taptap"}};
+    for (const Case& c : cases) {
+        GlobalData::country = c.country;
+        GameObject& night = host->GetWorld().CreateObject("NightLabel");
+        UiImage& nightImage = night.AddComponent<UiImage>();
+        night.AddComponent<NightPanel>();
+        GameObject& tap = host->GetWorld().CreateObject("TapLabel");
+        UiImage& tapImage = tap.AddComponent<UiImage>();
+        tap.AddComponent<TapPanel>();
+        host->Step(kDt);
+        ASSERT_TRUE(nightImage.GetSprite()) << c.country;
+        ASSERT_TRUE(tapImage.GetSprite()) << c.country;
+        EXPECT_EQ(nightImage.GetSprite()->name, c.night) << c.country;
+        EXPECT_EQ(tapImage.GetSprite()->name, c.tap) << c.country;
+        host->GetWorld().Destroy(night);
+        host->GetWorld().Destroy(tap);
+    }
+    GlobalData::country.clear();
+}
+
+}  // namespace
+}  // namespace tumbla
