@@ -39,6 +39,7 @@
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/UiStartup.h"
 #include "game/account/AccountStartup.h"
+#include "game/tools/ToolsStartup.h"
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
@@ -278,6 +279,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     if (!UiStartup::Install(world)) BoardPanelsDoor::Install(std::make_unique<InterimPanelsDoor>());
     AdsStartup::Install(world);
     AccountStartup::Install(world);
+    ToolsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -298,6 +300,7 @@ void BoardLaunch::ResetForTests() {
     MainScreen::ResetForTests();
     AdsStartup::ResetForTests();
     AccountStartup::ResetForTests();
+    ToolsStartup::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

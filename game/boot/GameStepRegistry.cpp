@@ -4,6 +4,7 @@
 #include "game/account/AccountStartup.h"
 #include "game/ads/AdsStartup.h"
 #include "game/bonus/BonusSteps.h"
+#include "game/tools/ToolsStartup.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -14,6 +15,7 @@ void Register() {
     BonusSteps::Register();
     AdsSteps::Register();
     AccountSteps::Register();
+    ToolsSteps::Register();
 }
 
 }  // namespace tumbla::GameSteps
