@@ -175,7 +175,14 @@ bool FlyBuffPanel::IsCounting() {
 void FlyBuffPanel::StartTimeDown() {
     onTimeStart.Invoke();
     onTimeDown.Invoke();
-    // One tick a second on the game clock: a video's pause stops the boost too.
+    const int32_t ticks = LeftTime();
+    if (ticks <= 0) {
+        onTimeEnd.Invoke();
+        return;
+    }
+    // One tick a second on the game clock: a video's pause stops the boost
+    // too. A counted timer carries each tick's overshoot into the next, so
+    // 120 ticks take 120 s (an endless one would drop it and run late).
     TimerManager::Start(
         kTimeDownTimer,
         [] {
@@ -188,7 +195,7 @@ void FlyBuffPanel::StartTimeDown() {
             TimerManager::Stop(kTimeDownTimer);
             onTimeEnd.Invoke();
         },
-        0.0f, 1.0f, TimerManager::Endless);
+        0.0f, 1.0f, ticks);
 }
 
 void FlyBuffPanel::ResetForTests() {
