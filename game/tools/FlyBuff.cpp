@@ -296,7 +296,7 @@ void UIFlyBuffPanel::Awake() {
 void UIFlyBuffPanel::Refresh() {
     if (UiText* t = hintText.Get())
         t->text = StringExtension::Format(
-            UiTextFor(4021, "Every drop turns into a coin ({0}%)!\\nTime left: {1}s"), FlyBuffPanel::Probability(),
+            UiTextFor(4021, "Every drop turns into a coin ({0}%)!\nTime left: {1}s"), FlyBuffPanel::Probability(),
             shownTime);
 }
 
