@@ -46,7 +46,7 @@ void GuideHintButton::Awake() {
     }
     if (auto* button = self.GetComponent<Button>()) {
         auto me = ComponentRef<GuideHintButton>::From(this);
-        clickListener = button->onClick.AddListener([me] {
+        button->onClick.AddListener([me] {
             if (GuideHintButton* b = me.Get()) b->OnPointerClick();
         });
     }
@@ -56,11 +56,9 @@ void GuideHintButton::Start() {
     if (GuideStep() == 1) ShowGuide();
 }
 
+// The click listener goes with the button (it holds only a checked reference).
 void GuideHintButton::OnDestroy() {
     _tween.Kill();
-    if (clickListener)
-        if (auto* button = Owner().GetComponent<Button>()) button->onClick.RemoveListener(clickListener);
-    clickListener = 0;
 }
 
 void GuideHintButton::ShowGuide() {

@@ -47,9 +47,6 @@ public:
     // 0 never shown, 1 showing, 2 done.
     virtual int32_t GuideStep() const = 0;
     virtual void SetGuideStep(int32_t step) const = 0;
-
-private:
-    int clickListener = 0;
 };
 
 class WallButton : public GuideHintButton {
