@@ -69,6 +69,16 @@ class BoardBoostsDoor : public Door<BoardBoostsDoor> {
 public:
     // The balloon boost is on: drops make coins and cost nothing.
     virtual bool IsBalloonOn() { return false; }
+    // A feature's first unlock asks for its main-screen hint (once: a step
+    // counter at 0 becomes 1 and the hint shows; one already done stays done).
+    // The first night begins.
+    virtual void ShowWallGuide() {}
+    // The first golden slot tower is built.
+    virtual void ShowShakeGuide() {}
+    // The board returns to day after the first night.
+    virtual void ShowFreeTimeGuide() {}
+    // The free-energy panel ran out of video refills.
+    virtual void ShowOfferGuide() {}
 };
 
 // What the main screen shows for the board and counts for it; installed by

@@ -42,6 +42,7 @@
 #include "game/ui/UIGuidePanel.h"
 #include "game/ui/UiStartup.h"
 #include "game/account/AccountStartup.h"
+#include "game/tools/ToolsStartup.h"
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
@@ -286,6 +287,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     AdsStartup::Install(world);
     OfferwallStartup::Install(world);
     AccountStartup::Install(world);
+    ToolsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
 
     // The local server starts at the first frame, after the GameManager's
@@ -308,6 +310,7 @@ void BoardLaunch::ResetForTests() {
     AdsStartup::ResetForTests();
     AccountStartup::ResetForTests();
     CycleStartup::ResetForTests();
+    ToolsStartup::ResetForTests();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

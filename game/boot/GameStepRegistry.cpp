@@ -9,6 +9,7 @@
 #include "game/bonus/SlotsSteps.h"
 #include "game/ui/GuideSteps.h"
 #include "game/bonus/CycleSteps.h"
+#include "game/tools/ToolsStartup.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -24,6 +25,7 @@ void Register() {
     OfferwallSteps::Register();
     AccountSteps::Register();
     GuideSteps::Register();
+    ToolsSteps::Register();
 }
 
 }  // namespace tumbla::GameSteps

@@ -92,7 +92,7 @@ TEST_F(BoardLaunchTest, EachPartInstallsOnlyItsOwnBoardDoor) {
     EXPECT_NE(BoardSoundDoor::Installed(), nullptr) << "the interim sound player";
     EXPECT_NE(BoardPanelsDoor::Installed(), nullptr) << "the panel manager";
     EXPECT_EQ(BoardBonusDoor::Installed(), nullptr);
-    EXPECT_EQ(BoardBoostsDoor::Installed(), nullptr);
+    EXPECT_NE(BoardBoostsDoor::Installed(), nullptr) << "the tools and boosts";
     EXPECT_NE(BoardDeviceDoor::Installed(), nullptr) << "the local reminders";
     // The server door moves the local server's own count.
     ASSERT_NE(BoardServerDoor::Installed(), nullptr);
