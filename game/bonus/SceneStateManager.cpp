@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/board/BoardDoors.h"
 #include "game/bonus/SceneStateBoard.h"
 #include "game/bonus/SceneStates.h"
 #include "game/localserver/ShadowServerData.h"
@@ -37,14 +38,14 @@ void CountNights(SceneState::Id state) {
         if (counter && counter->wallGuideStep == 0) {
             counter->wallGuideStep = 1;
             UserData::SetCounterInfo(counter);
-            SceneStateGuideDoor::Get().ShowWallGuide();
+            BoardBoostsDoor::Get().ShowWallGuide();
         }
         return;
     }
     if (ShadowServerData::EnterNightTime() == 1 && counter && counter->freeTimeGuideStep == 0) {
         counter->freeTimeGuideStep = 1;
         UserData::SetCounterInfo(counter);
-        SceneStateGuideDoor::Get().ShowFreeTimeGuide();
+        BoardBoostsDoor::Get().ShowFreeTimeGuide();
     }
 }
 

@@ -12,15 +12,6 @@
 
 namespace tumbla {
 
-// The tutorial hints the cycle starts: the wall button's guide after the very
-// first night begins, the free-time button's after the first night ends.
-// Installed by the tools' owner; the defaults show nothing.
-class SceneStateGuideDoor : public Door<SceneStateGuideDoor> {
-public:
-    virtual void ShowWallGuide() {}
-    virtual void ShowFreeTimeGuide() {}
-};
-
 class SceneState {
 public:
     enum class Id : int32_t { DAY = 0, NIGHT = 1 };

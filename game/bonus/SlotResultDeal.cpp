@@ -49,7 +49,7 @@ void ShowGuideOnce() {
     if (!counter || counter->shakeGuideStep != 0) return;
     counter->shakeGuideStep = 1;
     UserData::SetCounterInfo(counter);
-    SlotsGuideDoor::Get().ShowShakeGuide();
+    BoardBoostsDoor::Get().ShowShakeGuide();
 }
 
 }  // namespace

@@ -18,13 +18,6 @@
 
 namespace tumbla {
 
-// What the slot machine asks of parts built elsewhere; installed by their owners.
-class SlotsGuideDoor : public Door<SlotsGuideDoor> {
-public:
-    // The first golden win's tower is built: the shake button points at itself.
-    virtual void ShowShakeGuide() {}
-};
-
 class SlotResultDeal {
 public:
     static constexpr float kLoopSoundSeconds = 3.0f;

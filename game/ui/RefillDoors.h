@@ -9,14 +9,9 @@
 // video was closed early) runs when the video closes, then onClose. Main
 // thread only.
 //
-// OfferwallListDoor: the offerwall entries of "UIFreePhysicalPanel" and
-// "UICountOfferwallPanel". Installed by the offerwall owner. Fill puts the
-// entries under `list` (the panel's "offerwallListC") and calls `onTap`
-// when the player taps one; the default leaves the list empty.
-//
-// OfferGuideDoor: the offer button's guide on the main screen, shown by
-// "UIFreePhysicalPanel" once the video refills run out. Installed by the
-// boosts' owner; the default shows nothing.
+// The offerwall entries of "UIFreePhysicalPanel" and "UICountOfferwallPanel"
+// come through OfferwallDoor::FillList (game/ui/OfferwallDoor.h), the offer
+// button's guide through BoardBoostsDoor::ShowOfferGuide.
 
 #include <cstdint>
 #include <functional>
@@ -37,16 +32,6 @@ public:
     virtual bool IsCanShow() { return false; }
     // `rewardSubType`: what the video is shown for (1 = energy refill).
     virtual bool Show(int32_t /*rewardSubType*/, Handlers /*handlers*/) { return false; }
-};
-
-class OfferwallListDoor : public Door<OfferwallListDoor> {
-public:
-    virtual void Fill(GameObject& /*list*/, std::function<void()> /*onTap*/) {}
-};
-
-class OfferGuideDoor : public Door<OfferGuideDoor> {
-public:
-    virtual void ShowOfferGuide() {}
 };
 
 }  // namespace tumbla

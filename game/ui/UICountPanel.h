@@ -9,7 +9,7 @@
 //
 // UICountOfferwallPanel ("UICountOfferwallPanel", opened instead while an
 // offerwall is available): the same count, plus the offerwall list
-// ("offerwallListC", filled through OfferwallListDoor; a tap on an entry
+// ("offerwallListC", filled through OfferwallDoor::FillList; a tap on an entry
 // closes the panel).
 //
 // The target is the first of today's 10:00, 12:00 and 21:00 (network time)

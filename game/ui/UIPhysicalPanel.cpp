@@ -15,6 +15,8 @@
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/PanelParts.h"
+#include "game/board/BoardDoors.h"
+#include "game/ui/OfferwallDoor.h"
 #include "game/ui/RefillDoors.h"
 #include "game/ui/UiTextFor.h"
 
@@ -120,7 +122,7 @@ void UIPhysicalPanel::OnVideoAnswer(ComponentRef<UIPhysicalPanel> self, bool off
         auto counter = UserData::CounterInfo();
         if (counter->offerGuideStep == 0) {
             counter->offerGuideStep = 1;
-            OfferGuideDoor::Get().ShowOfferGuide();
+            BoardBoostsDoor::Get().ShowOfferGuide();
         }
     }
 }
@@ -160,8 +162,9 @@ std::string UIFreePhysicalPanel::PanelName() const { return UI::UIFREEPHYSICALPA
 void FillOfferwallList(GameObject& panel, const std::string& panelName) {
     GameObject* list = FindInPanel(panel, "offerwallListC");
     if (!list) return;
-    OfferwallListDoor::Get().Fill(*list, [panelName] { CloseByName(panelName); });
-    if (GameObject* heading = FindInPanel(panel, "offerTxt")) heading->SetActive(list->transform.ChildCount() > 0);
+    const auto close = [panelName] { CloseByName(panelName); };
+    GameObject* entries = OfferwallDoor::Get().FillList(*list, close, close);
+    if (GameObject* heading = FindInPanel(panel, "offerTxt")) heading->SetActive(entries != nullptr);
 }
 
 void UIFreePhysicalPanel::Awake() {

@@ -9,7 +9,7 @@
 //
 // UIFreePhysicalPanel ("UIFreePhysicalPanel", opened instead while an
 // offerwall is available): the same, plus the offerwall list
-// ("offerwallListC", filled through OfferwallListDoor; a tap on an entry
+// ("offerwallListC", filled through OfferwallDoor::FillList; a tap on an entry
 // closes the panel), the offer button's guide once the video refills run
 // out, and a buy that sends every dollar to the game backend (BuyToken).
 //
@@ -33,7 +33,7 @@ struct ResponseData;
 class GameObject;
 
 // Fills the offerwall list ("offerwallListC") of `panel` through
-// OfferwallListDoor; a tap on an entry closes `panelName`. The list's
+// OfferwallDoor::FillList; a tap on an entry closes `panelName`. The list's
 // heading ("offerTxt") hides while the list stays empty.
 void FillOfferwallList(GameObject& panel, const std::string& panelName);
 

@@ -19,6 +19,8 @@
 #include "game/net/ServerBackends.h"
 #include "game/state/CounterInfo.h"
 #include "game/state/UserData.h"
+#include "game/board/BoardDoors.h"
+#include "game/ui/OfferwallDoor.h"
 #include "game/ui/RefillDoors.h"
 #include "game/ui/UICountPanel.h"
 #include "game/ui/UIOfflinePanel.h"
@@ -52,16 +54,19 @@ struct ScriptedVideo : RewardVideoDoor {
     }
 };
 
-struct CountingGuide : OfferGuideDoor {
+struct CountingGuide : BoardBoostsDoor {
     int* shown;
     explicit CountingGuide(int* s) : shown(s) {}
     void ShowOfferGuide() override { ++*shown; }
 };
 
-struct OneEntryList : OfferwallListDoor {
+struct OneEntryList : OfferwallDoor {
     std::function<void()>* tap;
     explicit OneEntryList(std::function<void()>* t) : tap(t) {}
-    void Fill(GameObject&, std::function<void()> onTap) override { *tap = std::move(onTap); }
+    GameObject* FillList(GameObject& list, std::function<void()> onFirst, std::function<void()>) override {
+        *tap = std::move(onFirst);
+        return &list;
+    }
 };
 
 // The game backend answering every post with one text.
@@ -90,8 +95,8 @@ protected:
     }
     ~RefillPanelsTest() override {
         RewardVideoDoor::Reset();
-        OfferGuideDoor::Reset();
-        OfferwallListDoor::Reset();
+        BoardBoostsDoor::Reset();
+        OfferwallDoor::Reset();
         ShadowServerManager::ResetForTests();
     }
     static void SetEnergy(int32_t n) { UserData::PhysicalResetAll({TokenCoinNum{1, n}}); }
@@ -237,8 +242,8 @@ TEST_F(RefillPanelsTest, TheOfferwallPanelBuysWithEveryDollarThroughTheGameBacke
 TEST_F(RefillPanelsTest, TheOfferwallPanelShowsTheOfferGuideOnceWhenTheLastVideoRefillIsSpent) {
     int guides = 0;
     std::function<void()> tapOffer;
-    OfferGuideDoor::Install(std::make_unique<CountingGuide>(&guides));
-    OfferwallListDoor::Install(std::make_unique<OneEntryList>(&tapOffer));
+    BoardBoostsDoor::Install(std::make_unique<CountingGuide>(&guides));
+    OfferwallDoor::Install(std::make_unique<OneEntryList>(&tapOffer));
     SetCounts(2, 0);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
