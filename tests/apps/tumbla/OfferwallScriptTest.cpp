@@ -64,7 +64,8 @@ protected:
     GameRun Run(const std::string& script, std::map<std::string, std::string> extra = {}) {
         auto env = Env();
         env.insert(extra.begin(), extra.end());
-        return test::RunGame(TUMBLA_EXE, Data(), {"--verbose", "--auto", script}, env);
+        // A player past the tutorial (its panel would take the taps).
+        return test::RunGame(TUMBLA_EXE, Data(), {"--verbose", "--auto", "guide 7; " + script}, env);
     }
     test::TempDir dir;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,18 @@ using test::GameRun;
 
 class RefillScript : public ::testing::Test {
 protected:
-    GameRun Run(const std::string& script) { return test::RunGame(TUMBLA_EXE, Data(), {"--auto", script}); }
+    // A player past the tutorial (its panel would take the board taps), on a
+    // configuration host whose offerwalls stay off: with offerwalls shown the
+    // board opens their variants of the refill panels instead.
+    GameRun Run(const std::string& script) {
+        const fs::path config = dir.Path() / "config";
+        if (!fs::exists(config)) {
+            fs::copy(fs::path(TUMBLA_EXE).parent_path() / "../../assets/devserver/config", config);
+            std::ofstream(config / "offerwall.json", std::ios::trunc) << R"({ "time": -1 })";
+        }
+        return test::RunGame(TUMBLA_EXE, Data(), {"--auto", "guide 7; " + script},
+                             {{"TUMBLA_DEVSERVER_CONFIGDIR", config.string()}});
+    }
     fs::path Data() const { return dir.Path() / "data"; }
     // The last panel of layer 1, as {name, closing}.
     static std::pair<std::string, bool> TopPanel(const nlohmann::json& state) {

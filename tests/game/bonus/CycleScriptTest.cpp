@@ -17,7 +17,8 @@ nlohmann::json LastCycle(const GameRun& run) {
 class CycleScript : public ::testing::Test {
 protected:
     GameRun Run(const std::string& script) {
-        GameRun run = RunGame(TUMBLA_EXE, dir.Path() / "data", {"--auto", script});
+        // A player past the tutorial (its panel would take the taps).
+        GameRun run = RunGame(TUMBLA_EXE, dir.Path() / "data", {"--auto", "guide 7; " + script});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(run.Failures().empty()) << run.out;
         return run;
