@@ -35,7 +35,8 @@ TEST_F(CycleScript, AQuitMidCollectionComesBackInTheCollectionStageWithItsCount)
     const nlohmann::json after = LastCycle(Run("wait 1; dump; quit"));
     EXPECT_EQ(after.value("state", ""), "DAY") << after;
     EXPECT_EQ(after.value("stage", -1), 1);
-    EXPECT_EQ(after.value("countTime", -1), 49) << "the count shown at the quit is restored";
+    // Past the tutorial the restored count (49) resumes: one second later it shows 48.
+    EXPECT_EQ(after.value("count", -1), 48) << "the count shown at the quit is restored and runs on";
     EXPECT_EQ(after.value("lightsLit", -1), 5);
     EXPECT_TRUE(after.value("hint", false));
 }

@@ -25,8 +25,10 @@
 #include "game/bonus/CycleScene.h"
 #include "game/bonus/CycleStartup.h"
 #include "game/bonus/LuckyEnergy.h"
+#include "game/bonus/LuckyRoulette.h"
 #include "game/bonus/SceneStateManager.h"
 #include "game/bonus/SceneStates.h"
+#include "game/bonus/Slots.h"
 #include "game/boot/BoardLaunch.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/ConstStr.h"
@@ -161,7 +163,30 @@ TEST_F(SceneStateTest, AfterASuccessARunOutCollectionSwitchesTheLightsOffAndHide
     EXPECT_EQ(Shown(), -1);
 }
 
+TEST_F(SceneStateTest, ThreeCarItemsWhileTheRouletteSpinsStartTheNightOnlyAfterItsSequenceEnds) {
+    const int32_t spins = UserData::SlotsNum();
+    LightAll();
+    BoardCycleDoor::Get().OnCollected();
+    ASSERT_TRUE(LuckyRoulette::IsRunning()) << "the first car item wakes the roulette";
+    BoardCycleDoor::Get().OnCollected();
+    BoardCycleDoor::Get().OnCollected();
+    EXPECT_EQ(board->GameStage, Stage::Rouletee_Collect2);
+    EXPECT_EQ(UserData::SlotsNum(), spins) << "the spin waits for the roulette";
+    Wait(2.5);
+    EXPECT_FALSE(Night());
+    ASSERT_TRUE(host->StepUntil([] { return !LuckyRoulette::IsRunning() || SceneStateManager::IsNight(); }, 60 * 30, kDt));
+    EXPECT_FALSE(Night()) << "the night comes after the roulette's sequence, not with it";
+    Wait(2.5);
+    EXPECT_TRUE(Night());
+    EXPECT_EQ(board->GameStage, Stage::Slots_UnExpire);
+    EXPECT_GE(UserData::SlotsNum() + (Slots::isSlotings ? 1 : 0), spins + 1) << "one spin granted for the collection";
+}
+
 TEST_F(SceneStateTest, ThreeCarItemsGrantASpinAndTheNightStartsTwoSecondsLaterAt44) {
+    // Without a wheel nothing spins by day, so the night follows at once.
+    if (GameObject* wheel = host->GetWorld().Find("Roulette")) host->GetWorld().Destroy(*wheel);
+    host->Step(kDt);
+    ASSERT_FALSE(LuckyRoulette::IsRunning());
     const int32_t spins = UserData::SlotsNum();
     const int32_t roulette = UserData::RouletteNum();
     LightAll();

@@ -29,6 +29,7 @@
 #include "game/boot/BoardLaunch.h"
 #include "game/bonus/SceneStateManager.h"
 #include "game/bonus/SlotResultDeal.h"
+#include "game/board/BoardDoors.h"
 #include "game/bonus/Slots.h"
 #include "game/bonus/SlotsLine.h"
 #include "game/bonus/SlotsSteps.h"
@@ -103,6 +104,18 @@ TEST(SlotsTowers, AGoldenWinBuildsTheTowerOfItsFirstCount) {
 
 // ---- the machine on the real board -----------------------------------------------
 
+// The cycle as far as the machine needs it: the states switch, but items
+// landing in the car and lit collectors change nothing, so a test plays only
+// the spins it holds (a shower's or a tower's items reaching the car at
+// night would earn more).
+struct MachineOnlyCycle : BoardCycleDoor {
+    void ChangeSceneState(int32_t state, int32_t countTime, bool restoring) override {
+        SceneStateManager::ChangeState(static_cast<SceneState::Id>(state), countTime, restoring);
+    }
+    int32_t SceneStateId() override { return SceneStateManager::IsNight() ? 1 : 0; }
+    bool IsNight() override { return SceneStateManager::IsNight(); }
+};
+
 class SlotsScenario : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,6 +156,7 @@ protected:
         host->StepFor(1.0, kDt);
         ASSERT_TRUE(TNGameSystem::Instance);
         ASSERT_TRUE(Slots::instance) << "the board has no slot machine";
+        BoardCycleDoor::Install(std::make_unique<MachineOnlyCycle>());
     }
     // Results answered in order, then the game server's.
     void Answer(std::vector<SlotsResult> results) {
