@@ -20,6 +20,8 @@ struct Shape {
     virtual ~Shape() = default;
 };
 struct Circle : Shape {};
+// A pooled item, as pools hold them.
+struct Ball : SimpleRecycleItem<Ball> {};
 template <class T>
 struct Box {};
 enum class Color { Red = 3 };
@@ -66,8 +68,8 @@ TEST_F(LogTest, TagsAreMadeFromNullStringsValuesTypesAndObjects) {
         {Log::MakeTag(asShape), "[Vesk-Circle] "},
         {Log::MakeTag(box), "[Vesk-Box<Widget>] "},
         {Log::MakeTag(TypeOf<Box<Widget>>()), "[Vesk-Box<Widget>] "},
-        {Log::MakeTag(TypeOf<SimplePool<SimpleRecycleItem<Circle>>>()),
-         "[Vesk-SimplePool<SimpleRecycleItem<Circle>>] "},
+        {Log::MakeTag(TypeOf<SimplePool<Ball>>()), "[Vesk-SimplePool<Ball>] "},
+        {Log::MakeTag(TypeOf<Box<Box<Widget>>>()), "[Vesk-Box<Box<Widget>>] "},
         {Log::MakeTag(TypeOf<std::map<int, Widget>>()), "[Vesk-map<int>] "},
     };
     for (const auto& c2 : cases) EXPECT_EQ(c2.tag, c2.expected);
