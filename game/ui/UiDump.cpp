@@ -1,5 +1,7 @@
 #include "game/ui/UiDump.h"
 
+#include <map>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
 #include "game/ui/PanelManager.h"
@@ -7,6 +9,11 @@
 namespace tumbla {
 
 namespace {
+std::map<std::string, std::function<nlohmann::json()>>& Fields() {
+    static std::map<std::string, std::function<nlohmann::json()>> fields;
+    return fields;
+}
+
 std::string ParentName(const GameObject& o) {
     Transform* p = o.transform.Parent();
     return p ? p->Owner().name : std::string();
@@ -53,7 +60,15 @@ nlohmann::json DumpUi(const PanelManager* panels) {
     }
     out["loading"] = std::move(loading);
     out["noBlock"] = panels->NoBlockUI();
+    for (const auto& [key, field] : Fields()) out[key] = field();
     return out;
+}
+
+void SetUiDumpField(const std::string& key, std::function<nlohmann::json()> field) {
+    if (field)
+        Fields()[key] = std::move(field);
+    else
+        Fields().erase(key);
 }
 
 }  // namespace tumbla

@@ -1,8 +1,10 @@
 #include "game/ui/UiPanelRegistry.h"
 
 #include "engine/core/Template.h"
+#include "game/ui/ContactUsButton.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIDebugPanel.h"
+#include "game/ui/UIInfoPanel.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
 #include "game/ui/UIMainPanel.h"
@@ -10,7 +12,9 @@
 #include "game/ui/UIMainWidgets.h"
 #include "game/ui/UINetPanel.h"
 #include "game/ui/UIPlaceholderPanel.h"
+#include "game/ui/UIRatePanel.h"
 #include "game/ui/UIResultPanel.h"
+#include "game/ui/UISettingPanel.h"
 #include "game/ui/UiTextFor.h"
 
 namespace tumbla {
@@ -38,6 +42,10 @@ void RegisterUiPanels() {
     ComponentRegistry::Register<UIMainMaxBonusButton>("UIMainMaxBonusButton");
     ComponentRegistry::Register<TapPanel>("TapPanel");
     ComponentRegistry::Register<UIDebugPanel>("UIDebugPanel");
+    ComponentRegistry::Register<UISettingPanel>("UISettingPanel");
+    ComponentRegistry::Register<UIInfoPanel>("UIInfoPanel");
+    ComponentRegistry::Register<UIRatePanel>("UIRatePanel");
+    ComponentRegistry::Register<ContactUsButton>("ContactUsButton");
 }
 
 }  // namespace tumbla
