@@ -47,6 +47,7 @@ struct LoginState {
     bool languageLoaded = false;
     bool framesRunning = false;
     bool forcedUpdate = false;
+    bool waitingForCountry = false;
     ComponentRef<UILogin> instance;
     std::unique_ptr<TarnAalyticsLogin> tarnAalyticsLogin;
 };
@@ -54,29 +55,6 @@ struct LoginState {
 LoginState& S() {
     static LoginState state;
     return state;
-}
-
-// The country of a lookup answer. The maker backend answers
-// {"status":1,"data":{"country":"US"}}; the stand-in's plain
-// {"country":"US"} is read too. Only a code of two or three letters is
-// taken: the country ends up in configuration file names and URLs.
-std::optional<std::string> CountryOf(bool isSuccess, const std::string& text) {
-    if (!isSuccess) return std::nullopt;
-    const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (!answer.is_object()) return std::nullopt;
-    const nlohmann::json* holder = &answer;
-    if (answer.contains("status")) {
-        const auto& status = answer["status"];
-        if (!status.is_number_integer() || status.get<int64_t>() != 1) return std::nullopt;
-        if (!answer.contains("data") || !answer["data"].is_object()) return std::nullopt;
-        holder = &answer["data"];
-    }
-    if (!holder->contains("country") || !(*holder)["country"].is_string()) return std::nullopt;
-    const std::string country = (*holder)["country"].get<std::string>();
-    if (country.size() < 2 || country.size() > 3) return std::nullopt;
-    if (!std::all_of(country.begin(), country.end(), [](unsigned char c) { return std::isalpha(c) != 0; }))
-        return std::nullopt;
-    return country;
 }
 
 void StoreCountry(const std::string& country) {
@@ -153,6 +131,32 @@ void UILogin::LanguageLoaded() {
 void UILogin::FramesRunning() {
     S().framesRunning = true;
     if (S().languageLoaded) OpenPanel();
+}
+
+// Only a code of two or three letters is taken: the country ends up in
+// configuration file names and URLs.
+std::optional<std::string> UILogin::CountryOf(bool isSuccess, const std::string& text) {
+    if (!isSuccess) return std::nullopt;
+    const nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+    if (!answer.is_object()) return std::nullopt;
+    const nlohmann::json* holder = &answer;
+    if (answer.contains("status")) {
+        const auto& status = answer["status"];
+        if (!status.is_number_integer() || status.get<int64_t>() != 1) return std::nullopt;
+        if (!answer.contains("data") || !answer["data"].is_object()) return std::nullopt;
+        holder = &answer["data"];
+    }
+    if (!holder->contains("country") || !(*holder)["country"].is_string()) return std::nullopt;
+    const std::string country = (*holder)["country"].get<std::string>();
+    if (country.size() < 2 || country.size() > 3) return std::nullopt;
+    if (!std::all_of(country.begin(), country.end(), [](unsigned char c) { return std::isalpha(c) != 0; }))
+        return std::nullopt;
+    return country;
+}
+
+bool UILogin::WaitingForAnswer() {
+    // Without an attribution id the lookup waits on a timer, not on an answer.
+    return S().waitingForCountry && !TarnAnalytics::ResolveAfId().empty();
 }
 
 LoginPhase UILogin::Phase() { return S().phase; }
@@ -286,7 +290,9 @@ void UILogin::Login() {
     Log::I(kTag, ">>> country: {0}", stored);
     const ComponentRef<UILogin> self = Self();
     if (stored.empty()) {
+        S().waitingForCountry = true;
         TarnAnalytics::GetCountry([self](bool isSuccess, const std::string& text) {
+            S().waitingForCountry = false;
             if (UILogin* login = self.Get()) login->OnCountryAnswer(isSuccess, text);
         });
         return;
@@ -315,6 +321,7 @@ void UILogin::OnCountryAnswer(bool isSuccess, const std::string& text) {
             [] { Util::ExitApp(); }, true);
         return;
     }
+    Log::I(kTag, "country {0}", *country);
     StoreCountry(*country);
     initLanguageFlag = *country != GlobalData::country;
     GlobalData::country = *country;

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -72,6 +73,13 @@ public:
     // opens the panel once both hold; later calls re-show the open panel.
     static void LanguageLoaded();
     static void FramesRunning();
+
+    // True while the first run waits for the country lookup's answer (the
+    // automation driver lets no frame pass meanwhile, see SetSettleHook).
+    static bool WaitingForAnswer();
+    // The country in a lookup answer: {"status":1,"data":{"country":..}} or
+    // the stand-in's {"country":..}; only two or three letters are taken.
+    static std::optional<std::string> CountryOf(bool isSuccess, const std::string& text);
 
     static LoginPhase Phase();
     static void SetPhase(LoginPhase phase);

@@ -254,6 +254,9 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     AdsStartup::Install(world);
     AccountStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
+    // A scripted first run does not outrun the country lookup: the same
+    // script reaches the board on the same frame, however fast frames run.
+    AutomationDriver::SetSettleHook([] { return UILogin::WaitingForAnswer(); }, [] { WebRequestHost::Poll(); });
 
     GameStartup* startup = GameBoot::Startup();
     UILogin::Configure({.http = &http,
@@ -273,6 +276,7 @@ void BoardLaunch::ResetForTests() {
     s.events.reset();
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
+    AutomationDriver::SetSettleHook({}, {});
     MainScreen::ResetForTests();
     AdsStartup::ResetForTests();
     AccountStartup::ResetForTests();

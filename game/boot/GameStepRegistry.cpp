@@ -4,6 +4,7 @@
 #include "game/account/AccountStartup.h"
 #include "game/ads/AdsStartup.h"
 #include "game/bonus/BonusSteps.h"
+#include "game/ui/SettingsSteps.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -14,6 +15,7 @@ void Register() {
     BonusSteps::Register();
     AdsSteps::Register();
     AccountSteps::Register();
+    SettingsSteps::Register();
 }
 
 }  // namespace tumbla::GameSteps

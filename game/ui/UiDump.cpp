@@ -4,7 +4,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/UI.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIInfoPanel.h"
+#include "game/ui/UISettingPanel.h"
 
 namespace tumbla {
 
@@ -60,6 +63,12 @@ nlohmann::json DumpUi(const PanelManager* panels) {
     }
     out["loading"] = std::move(loading);
     out["noBlock"] = panels->NoBlockUI();
+    if (const auto* settings = panels->GetPanel<UISettingPanel>(UI::UISETTINGPANEL))
+        out["settings"] = {{"voice", settings->VoiceSprite()}, {"vibrate", settings->VibrateSprite()}};
+    if (const auto* info = panels->GetPanel<UIInfoPanel>(UI::UIINFOPANEL))
+        out["info"] = {{"type", static_cast<int32_t>(info->type)},
+                       {"title", info->TitleText()},
+                       {"probability", info->ProbabilityText()}};
     for (const auto& [key, field] : Fields()) out[key] = field();
     return out;
 }
