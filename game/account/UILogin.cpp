@@ -57,11 +57,12 @@ LoginState& S() {
     return state;
 }
 
+// In place: the device refresh holds the same record and stores it again.
 void StoreCountry(const std::string& country) {
     std::shared_ptr<Account> account = UserData::AccountInfo();
-    auto updated = account ? std::make_shared<Account>(*account) : std::make_shared<Account>();
-    updated->country = country;
-    UserData::SetAccountInfo(updated);
+    if (!account) account = std::make_shared<Account>();
+    account->country = country;
+    UserData::SetAccountInfo(account);
     UserData::SaveData();
 }
 
