@@ -152,11 +152,7 @@ TEST_F(LoginFlowTest, TheFirstLookupStoresTheCountryAndReloadsTheLanguageItChoos
     Start();
     ASSERT_EQ(LocalizationManager::Instance().LoadedFile().find("Chinese"), std::string::npos);
     ASSERT_TRUE(StepUntil(Finished));
-    EXPECT_EQ(UserData::AccountInfo()->country, "JP") << [&] {
-        std::string all;
-        for (const auto& l : log.Lines()) all += l + "\n";
-        return all;
-    }();
+    EXPECT_EQ(UserData::AccountInfo()->country, "JP");
     EXPECT_EQ(GlobalData::country, "JP");
     EXPECT_NE(LocalizationManager::Instance().LoadedFile().find("Chinese.bytes"), std::string::npos);
     EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UIMAINPANEL));
@@ -203,7 +199,7 @@ TEST(LiveOddsText, EveryOutcomeOfTheTablesIsListedWithItsChance) {
     const std::string text = LiveOdds::Text(odds);
     for (const char* part : {"$90.01 of $90.00", "gift cards 3 of 12", "dollar prizes are paid in tokens",
                              "Free time  2.9%", "30 tokens  8.8%", "No prize  41.7%", "$0.50  100%  (fixed result)",
-                             "144 tokens  25.0%", "0.3%"})
+                             "144 tokens  25.0%", "5000 tokens  0.4%"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(LiveOdds::Percent(0.0004), "<0.1%");
     EXPECT_EQ(LiveOdds::Percent(1.0), "100%");
