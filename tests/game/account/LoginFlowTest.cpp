@@ -12,7 +12,9 @@
 #include <memory>
 #include <thread>
 
+#include "devserver/core/DevDatabase.h"
 #include "devserver/core/EmbeddedBackends.h"
+#include "engine/base/Paths.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/World.h"
 #include "engine/http/HttpClient.h"
@@ -27,6 +29,7 @@
 #include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/RateUtil.h"
 #include "game/ui/UINetPanel.h"
 #include "support/TestSupport.h"
 
@@ -156,6 +159,26 @@ TEST_F(LoginFlowTest, TheFirstLookupStoresTheCountryAndReloadsTheLanguageItChoos
     EXPECT_EQ(GlobalData::country, "JP");
     EXPECT_NE(LocalizationManager::Instance().LoadedFile().find("Chinese.bytes"), std::string::npos);
     EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UIMAINPANEL));
+}
+
+TEST_F(LoginFlowTest, TheRatingFeedbackReachesTheStandInWithItsClientInfo) {
+    StandIns("US");
+    Start("US");
+    ASSERT_TRUE(StepUntil(Finished));
+    RateUtil::Feedback(5, "Great & fun");
+    const std::string db = Paths::DataPath() + "devserver/devserver.sqlite";
+    std::vector<DbRow> rows;
+    ASSERT_TRUE(StepUntil([&] {
+        std::string error;
+        auto open = DevDatabase::Open(db, &error);
+        rows = open ? open->Run("SELECT rate, content, client_info FROM feedback").rows : std::vector<DbRow>{};
+        return !rows.empty();
+    }));
+    EXPECT_EQ(rows[0].Text(0), "5");
+    EXPECT_EQ(rows[0].Text(1), "Great & fun");
+    const auto info = nlohmann::json::parse(rows[0].Text(2), nullptr, false);
+    EXPECT_EQ(info.value("packageName", ""), "org.tumbla.coinpusher") << rows[0].Text(2);
+    EXPECT_FALSE(info.value("version", "").empty()) << rows[0].Text(2);
 }
 
 TEST(LoginCountry, OnlyASuccessfulAnswerWithALetterCodeNamesTheCountry) {
