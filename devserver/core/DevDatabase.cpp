@@ -175,6 +175,13 @@ bool DevDatabase::Migrate(std::string* error) {
         if (error) *error = "cannot upgrade the schema";
         return false;
     }
+    // The game's rating form adds what the client is (its "clientInfo").
+    auto clientInfo = Run("SELECT 1 FROM pragma_table_info('feedback') WHERE name = 'client_info'");
+    if (clientInfo.ok && clientInfo.rows.empty() &&
+        !Run("ALTER TABLE feedback ADD COLUMN client_info TEXT NOT NULL DEFAULT ''").ok) {
+        if (error) *error = "cannot upgrade the schema";
+        return false;
+    }
     Run("PRAGMA user_version = 2");
     return true;
 }

@@ -114,11 +114,20 @@ void AbTestTag(DevServerContext& ctx, const httplib::Request& req, httplib::Resp
 void Feedback(DevServerContext& ctx, const httplib::Request& req, httplib::Response& res) {
     const auto form = FormOf(req);
     if (FieldsTooLong(form, res)) return;
+    // The game's rating form sends rate, content and clientInfo (a JSON object).
+    const std::string clientInfo = Field(form, "clientInfo");
+    if (!clientInfo.empty()) {
+        const auto info = nlohmann::json::parse(clientInfo, nullptr, false);
+        if (!info.is_object()) {
+            SendBean(res, 0, "clientInfo is not a JSON object");
+            return;
+        }
+    }
     auto r = ctx.db->Run(
-        "INSERT INTO feedback (origin, af_id, user_id, rate, content, src_type, at) "
-        "VALUES ('maker', ?1, ?2, ?3, ?4, ?5, ?6)",
+        "INSERT INTO feedback (origin, af_id, user_id, rate, content, src_type, client_info, at) "
+        "VALUES ('maker', ?1, ?2, ?3, ?4, ?5, ?6, ?7)",
         {Field(form, "af_id"), Field(form, "user_id"), Field(form, "rate"), Field(form, "content"),
-         Field(form, "src_type"), ctx.Now()});
+         Field(form, "src_type"), clientInfo, ctx.Now()});
     SendBean(res, r.ok ? 1 : 0, r.ok ? "ok" : "database error");
 }
 

@@ -1,5 +1,8 @@
 #include "engine/app/AutomationDriver.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +27,8 @@ namespace {
 struct Hooks {
     AutomationDriver::RectResolver resolver;
     std::map<std::string, AutomationDriver::DumpProvider, std::less<>> dumps;
+    std::function<bool()> busy;
+    std::function<void()> pump;
 };
 
 Hooks& TheHooks() {
@@ -45,6 +50,11 @@ void AutomationDriver::SetRectResolver(RectResolver resolver) {
 
 void AutomationDriver::AddDumpProvider(std::string name, DumpProvider provider) {
     TheHooks().dumps[std::move(name)] = std::move(provider);
+}
+
+void AutomationDriver::SetSettleHook(std::function<bool()> busy, std::function<void()> pump) {
+    TheHooks().busy = std::move(busy);
+    TheHooks().pump = std::move(pump);
 }
 
 void AutomationDriver::RemoveDumpProvider(std::string_view name) {
@@ -77,6 +87,14 @@ bool AutomationDriver::Finished() const {
 
 bool AutomationDriver::StepFrames(long long frames) {
     for (long long i = 0; i < frames; ++i) {
+        Hooks& hooks = TheHooks();
+        if (hooks.busy) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleLimitMs);
+            while (hooks.busy() && std::chrono::steady_clock::now() < until) {
+                if (hooks.pump) hooks.pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         if (!host.Step(frameTime)) return false;
     }
     return !host.HasQuit();

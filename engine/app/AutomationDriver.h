@@ -23,6 +23,11 @@
 //                    (CanvasLayout::Fit of the screen) and ignores the
 //                    transforms' own position, rotation and scale.
 //   AddDumpProvider  a named JSON section for "dump"; "engine" is built in.
+//   SetSettleHook    keeps a scripted run from outrunning an outside answer
+//                    the game waits on: while `busy` says so, the next frame
+//                    waits in real time, calling `pump` (at most
+//                    kSettleLimitMs per frame), so the answer arrives on the
+//                    same frame however fast the machine runs the frames.
 // Steps of other modules are registered and bound in AutomationSteps.h; a
 // registered step runs between frames and takes none itself.
 
@@ -54,6 +59,8 @@ public:
 
     static void SetRectResolver(RectResolver resolver);  // empty: back to the default
     static void AddDumpProvider(std::string name, DumpProvider provider);  // same name replaces
+    static constexpr int kSettleLimitMs = 3000;
+    static void SetSettleHook(std::function<bool()> busy, std::function<void()> pump);  // empty: none
     static void RemoveDumpProvider(std::string_view name);
     static void ResetForTests();
     static std::optional<glm::vec4> DefaultRect(World& world, GameObject& object, glm::vec2 screenSize);

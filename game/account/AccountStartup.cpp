@@ -8,18 +8,21 @@
 #include "engine/automation/AutomationSteps.h"
 #include "engine/core/Template.h"
 #include "game/account/CashOutState.h"
+#include "game/account/LiveOdds.h"
 #include "game/account/PhoneZoneConfig.h"
 #include "game/account/UICashOutPanel.h"
 #include "game/account/UICashPanel.h"
 #include "game/account/UICashResultPanels.h"
 #include "game/account/UICashShortNotePanel.h"
 #include "game/account/UIConvertPanel.h"
+#include "game/account/UILogin.h"
 #include "game/account/UIPhoneNumberPanel.h"
 #include "game/account/UIRecordPanel.h"
 #include "game/account/UIVerifyPanel.h"
 #include "game/account/UIWalletPanels.h"
 #include "game/core/UI.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIInfoPanel.h"
 
 namespace tumbla {
 
@@ -36,10 +39,12 @@ void AccountStartup::RegisterPanels() {
     ComponentRegistry::Register<RecordItem>("RecordItem");
     ComponentRegistry::Register<UIHBPanel>("UIHBPanel");
     ComponentRegistry::Register<UICashRewardPanel>("UICashRewardPanel");
+    ComponentRegistry::Register<UILogin>("UILogin");
 }
 
 void AccountStartup::Install(World&) {
     RegisterPanels();
+    LiveOdds::InstallDoor();
     AutomationDriver::AddDumpProvider("cash", CashOutState::Dump);
 }
 
@@ -48,6 +53,7 @@ void AccountStartup::ResetForTests() {
     CashOutState::ResetForTests();
     PhoneZoneConfig::ResetForTests();
     UICashRewardPanel::ResetForTests();
+    InfoOddsDoor::Reset();
 }
 
 namespace AccountSteps {

@@ -14,6 +14,8 @@
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/SceneRenderer.h"
 #include "engine/graphics/Screen.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/settings/Settings.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiCollector.h"
 #include "engine/ui/UiComponents.h"
@@ -39,12 +41,14 @@
 #include "game/state/TimeDownUitl.h"
 #include "game/ui/MainScreen.h"
 #include "game/ui/MainScreenDoors.h"
-#include "game/ui/UIGuidePanel.h"
 #include "game/ui/UiStartup.h"
 #include "game/account/AccountStartup.h"
 #include "game/tools/ToolsStartup.h"
+#include "game/account/UILogin.h"
+#include "game/presentation/LocalizationManager.h"
 #include "game/core/GameClock.h"
 #include "game/effects/EffectComponents.h"
+#include "game/foundation/EmailUtil.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/Singleton.h"
 #include "game/localserver/BehaviourUtil.h"
@@ -71,7 +75,6 @@ constexpr const char* kTag = "BoardLaunch";
 constexpr const char* kLaunchObject = "BoardLaunch";
 
 struct LaunchState {
-    BoardLaunch::Phase phase = BoardLaunch::Phase::NotStarted;
     std::unique_ptr<EventSystem> events;
     World::HookId eventsHook = 0;
     World* world = nullptr;
@@ -121,6 +124,12 @@ public:
     int64_t ServerNowTicks() override { return GameClock::ServerNowTicks(); }
 };
 
+// Mail goes out as a mailto: address through the desktop's URL opener.
+class DesktopMailOpener : public MailOpenerDoor {
+public:
+    bool Open(const std::string& uri) override { return UrlOpener::OpenUrl(uri) == OpenResult::Started; }
+};
+
 // The local server's side of the main screen.
 class LocalServerMainDoor : public MainServerDoor {
 public:
@@ -163,7 +172,7 @@ int32_t ItemsOnBoard() {
 
 nlohmann::json DumpPlayer(World&) {
     nlohmann::json j;
-    j["phase"] = BoardLaunch::PhaseName(L().phase);
+    j["phase"] = BoardLaunch::PhaseName(UILogin::Phase());
     j["tokens"] = UserData::Token();
     j["dollars"] = UserData::Coin();
     j["cards"] = UserData::AmazonCard();
@@ -183,75 +192,38 @@ nlohmann::json DumpPlayer(World&) {
     return j;
 }
 
-void LoadBoard(World& world, const BoardLaunchDef& def) {
-    L().phase = BoardLaunch::Phase::LoadingScene;
-    std::shared_ptr<SceneLoadOperation> op = world.LoadScene(def.scene);
-    const bool guide = def.mainScreen && def.guide;
-    op->OnCompleted([guide](const SceneLoadOperation& done) {
-        if (done.Succeeded()) {
-            L().phase = BoardLaunch::Phase::Ready;
-            Log::I(kTag, "scene {0} is active", done.SceneName());
-            // The tutorial points at the board: it opens once the scene is there.
-            if (guide) UIGuidePanel::OpenAtLogin();
-        } else {
-            L().phase = BoardLaunch::Phase::Failed;
-            Log::E(kTag, "scene {0} could not be loaded", done.SceneName());
-        }
-    });
-}
-
-// Starts the local server at its start step, then logs in and loads the board.
+// Opens the login screen at the first frame, after the GameManager's start
+// step; the login screen starts the local server, logs in and loads the board.
 class LaunchStep : public Component {
 public:
-    BoardLaunchDef def;
     void Start() override {
-        World& world = Owner().GetWorld();
-        HttpClient* http = L().http;
         BoardServerDoor::Install(std::make_unique<LocalServerDoor>());
         MainServerDoor::Install(std::make_unique<LocalServerMainDoor>());
-        ShadowServerManager::InitServer(*http, [&world, d = def] {
-            L().phase = BoardLaunch::Phase::LoggingIn;
-            CashServerHelper::Login([&world, d](const ResponseData<LoginResult>& r) {
-                // A refused login leaves the player state as it was; the
-                // board still opens on it.
-                if (!r.IsSuccess())
-                    Log::E(kTag, "login answered {0}: {1}", r.code, r.message.value_or(std::string()));
-                else
-                    LocalPushController::FetchPushMsg(3);
-                if (d.mainScreen) MainScreen::Open();
-                ADManager::Init();
-                LoadBoard(world, d);
-            });
-        });
+        UILogin::FramesRunning();
     }
 };
 
 }  // namespace
 
-const char* BoardLaunch::PhaseName(Phase phase) {
-    switch (phase) {
-        case Phase::NotStarted: return "NotStarted";
-        case Phase::WaitingForTime: return "WaitingForTime";
-        case Phase::LoggingIn: return "LoggingIn";
-        case Phase::LoadingScene: return "LoadingScene";
-        case Phase::Ready: return "Ready";
-        case Phase::Failed: return "Failed";
-    }
-    return "?";
-}
+const char* BoardLaunch::PhaseName(Phase phase) { return UILogin::PhaseName(phase); }
 
-BoardLaunch::Phase BoardLaunch::CurrentPhase() { return L().phase; }
+BoardLaunch::Phase BoardLaunch::CurrentPhase() { return UILogin::Phase(); }
 
 bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
-    if (L().phase != Phase::NotStarted) {
+    if (UILogin::Phase() != Phase::NotStarted) {
         Log::E(kTag, "the board is already started in this process");
         return false;
     }
     RegisterSceneComponents();
+    // The desktop's opener for pages and mail ("app.urlOpener", a program on PATH or a path).
+    UrlOpener::SetProgram(Settings::Global().GetString("app.urlOpener", "xdg-open"));
+    MailOpenerDoor::Install(std::make_unique<DesktopMailOpener>());
     GameObject& pump = world.CreateObject(kRequestPumpObject);
     pump.AddComponent<WebRequestPump>();
     world.DontDestroyOnLoad(pump);
     LanguageStartup::Install();
+    // The end of the language load opens the login screen (once the frames run).
+    LocalizationManager::Instance().SetLoginOpener([] { UILogin::LanguageLoaded(); });
     if (!GameBoot::Start(world, def.boot)) {
         world.Destroy(pump);
         return false;
@@ -262,7 +234,6 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
             GameStartup* startup = GameBoot::Startup();
             return startup ? startup->Attribution().GetAttributionId() : std::string();
         });
-        LanguageStartup::LookUpCountry();
     }
 
     LaunchState& s = L();
@@ -289,13 +260,20 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     AccountStartup::Install(world);
     ToolsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
+    // A scripted first run does not outrun the country lookup: the same
+    // script reaches the board on the same frame, however fast frames run.
+    AutomationDriver::SetSettleHook([] { return UILogin::WaitingForAnswer(); }, [] { WebRequestHost::Poll(); });
 
-    // The local server starts at the first frame, after the GameManager's
-    // start step, where the login screen would start it.
+    GameStartup* startup = GameBoot::Startup();
+    UILogin::Configure({.http = &http,
+                        .device = def.backendClients && startup ? &startup->DeviceInfo() : nullptr,
+                        .scene = def.scene,
+                        .mainScreen = def.mainScreen,
+                        .guide = def.mainScreen && def.guide});
     GameObject& step = world.CreateObject(kLaunchObject);
     world.DontDestroyOnLoad(step);
-    step.AddComponent<LaunchStep>().def = std::move(def);
-    s.phase = Phase::WaitingForTime;
+    step.AddComponent<LaunchStep>();
+    UILogin::SetPhase(Phase::WaitingForTime);
     return true;
 }
 
@@ -305,12 +283,16 @@ void BoardLaunch::ResetForTests() {
     s.events.reset();
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
+    AutomationDriver::SetSettleHook({}, {});
     MainScreen::ResetForTests();
     OfferwallStartup::ResetForTests();
     AdsStartup::ResetForTests();
     AccountStartup::ResetForTests();
     CycleStartup::ResetForTests();
     ToolsStartup::ResetForTests();
+    UILogin::ResetForTests();
+    MailOpenerDoor::Reset();
+    UrlOpener::ResetProgram();
     UiStartup::ResetForTests();
     SoundStartup::ResetForTests();
     LanguageStartup::ResetForTests();

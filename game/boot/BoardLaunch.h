@@ -1,6 +1,6 @@
 #pragma once
 // The game's start-up up to the board, for the executable and for scenario
-// tests. There is no login screen yet: the board opens directly.
+// tests.
 //
 //   BoardLaunch::Start(world, http);   // then run frames
 //
@@ -9,17 +9,14 @@
 // system and the UI drawing on the world, brings up the sound manager
 // (SoundStartup, which installs the board's sound door) and the panel manager
 // (UiStartup, which installs the board's panels door; without a UI root the
-// board's panel requests are only logged), and starts the local server
-// (ShadowServerManager::InitServer: network time through `http`, from the
-// global settings' "netTime.sites"; an empty list takes the device clock at
-// once) at the first frame, after the GameManager's start step, where the
-// login screen would, installing the board's door to the server's counters
-// and the main screen's server door (MainServerDoor) first. When the time is known it logs in
-// (CashServerHelper::Login, which updates the player state and saves it),
-// opens the main screen and the fly-in layer (MainScreen::Open, where the
-// login screen hands over) and loads the scene;
-// Phase::Ready once the scene is active. With an empty site list a headless
-// run is Ready after two or three frames.
+// board's panel requests are only logged). At the first frame, after the
+// GameManager's start step, it installs the board's door to the server's
+// counters and the main screen's server door (MainServerDoor) and opens the
+// login screen (UILogin, once the language has loaded), which starts the
+// local server (network time through `http`, from the global settings'
+// "netTime.sites"; an empty list takes the device clock at once), finds the
+// country, logs in, loads the scene and hands over to the main screen;
+// Phase::Ready once the scene is active.
 //
 // Before the boot, an object "WebRequestPump" is made so that it runs first
 // every frame: it advances the game's backend requests (WebRequestHost::Poll)
@@ -35,6 +32,7 @@
 
 #include <string>
 
+#include "game/account/UILogin.h"
 #include "game/boot/GameBoot.h"
 #include "game/localserver/BehaviourUtil.h"
 
@@ -55,7 +53,11 @@ struct BoardLaunchDef {
 
 class BoardLaunch {
 public:
-    enum class Phase { NotStarted, WaitingForTime, LoggingIn, LoadingScene, Ready, Failed };
+    // The login screen's phases (UILogin.h): WaitingForTime until the local
+    // server knows the time, LoggingIn through the country and the login,
+    // LoadingScene once logged in until the board is active, then Ready (or
+    // Failed when the scene could not be loaded).
+    using Phase = LoginPhase;
     static constexpr const char* kServerHookObject = ShadowServer::BehaviourUtil::kHookObjectName;
     static constexpr const char* kRequestPumpObject = "WebRequestPump";
 

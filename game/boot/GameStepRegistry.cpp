@@ -10,6 +10,7 @@
 #include "game/ui/GuideSteps.h"
 #include "game/bonus/CycleSteps.h"
 #include "game/tools/ToolsStartup.h"
+#include "game/ui/SettingsSteps.h"
 #include "game/ui/UiSteps.h"
 
 namespace tumbla::GameSteps {
@@ -26,6 +27,7 @@ void Register() {
     AccountSteps::Register();
     GuideSteps::Register();
     ToolsSteps::Register();
+    SettingsSteps::Register();
 }
 
 }  // namespace tumbla::GameSteps

@@ -9,7 +9,7 @@ namespace {
 // One line per panel. Only what differs from PanelDef's defaults is written.
 const std::vector<PanelDef>& Declarations() {
     static const std::vector<PanelDef> panels{
-        {.name = UI::UILOGINPANEL, .masked = false, .openSound = ""},
+        {.name = UI::UILOGINPANEL, .masked = false, .openSound = "", .anim = PanelAnim::None},
         {.name = UI::UIMAINPANEL, .masked = false, .recorded = false, .openSound = ""},
         {.name = UI::UIDETAILINFOPANEL, .barStyle = 1},
         {.name = UI::UIMAPPANEL, .barStyle = 2},

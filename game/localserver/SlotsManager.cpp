@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kTag = "ShadowServer";
 constexpr size_t kRouletteList = 0;
 constexpr size_t kSlotsList = 1;
-constexpr int32_t kScriptedCount = 4;
+constexpr int32_t kScriptedCount = SlotsManager::ScriptedCount;
 
 struct State {
     char variant = 'A';
@@ -70,30 +70,29 @@ std::optional<int32_t> Scripted(size_t list, int32_t index, int32_t outcomes) {
 
 }  // namespace
 
-std::span<const int32_t> SlotsManager::GetWeight() {
+char SlotsManager::ChooseVariant() {
     const int32_t chips = ShadowServerData::Coin();
     const int32_t cards = ShadowServerData::AmazonCard() + ShadowServerData::AmazonCardInScene();
     const bool overDollar = chips > ServerUtils::GetCoinLimit();
     const bool atCards = cards >= ServerUtils::GetAmazonLimit();
-    const char variant = overDollar ? (atCards ? 'D' : 'B') : (atCards ? 'C' : 'A');
-    S().variant = variant;
-    isLimited = overDollar;
+    return overDollar ? (atCards ? 'D' : 'B') : (atCards ? 'C' : 'A');
+}
 
-    std::span<const int32_t> table;
-    switch (_slotsType) {
-        case SlotsType::ROULETTE:
-            table = Pick(variant, WheelWeightA, WheelWeightB, WheelWeightC, WheelWeightD);
-            break;
-        case SlotsType::SLOTS:
-            table = Pick(variant, SlotsWeightA, SlotsWeightB, SlotsWeightC, SlotsWeightD);
-            break;
-        case SlotsType::GOLDEN:
-            table = Pick(variant, GoldenWeightA, GoldenWeightB, GoldenWeightC, GoldenWeightD);
-            break;
-        case SlotsType::PURPLE:
-            table = Pick(variant, PurpleWeightA, PurpleWeightB, PurpleWeightC, PurpleWeightD);
-            break;
+std::span<const int32_t> SlotsManager::TableOf(SlotsType type, char variant) {
+    switch (type) {
+        case SlotsType::ROULETTE: return Pick(variant, WheelWeightA, WheelWeightB, WheelWeightC, WheelWeightD);
+        case SlotsType::SLOTS: return Pick(variant, SlotsWeightA, SlotsWeightB, SlotsWeightC, SlotsWeightD);
+        case SlotsType::GOLDEN: return Pick(variant, GoldenWeightA, GoldenWeightB, GoldenWeightC, GoldenWeightD);
+        case SlotsType::PURPLE: return Pick(variant, PurpleWeightA, PurpleWeightB, PurpleWeightC, PurpleWeightD);
     }
+    return Pick(variant, WheelWeightA, WheelWeightB, WheelWeightC, WheelWeightD);
+}
+
+std::span<const int32_t> SlotsManager::GetWeight() {
+    const char variant = ChooseVariant();
+    S().variant = variant;
+    isLimited = variant == 'B' || variant == 'D';
+    const std::span<const int32_t> table = TableOf(_slotsType, variant);
     UserData::weight = std::string(KindName(_slotsType)) + "Weight" + variant;
     EventCenter::PostDispatchEvent(EventID::WEIGHT);
     return table;

@@ -72,6 +72,14 @@ public:
     static bool GetIsLimited();
     // The variant letter of the last choice ('A'-'D'), for tests and the debug panel.
     static char LastVariant();
+    // The variant the balances and limits choose now, without recording it
+    // (no `weight`, no WEIGHT event): what the next draw will use.
+    static char ChooseVariant();
+    // The table of `type` in `variant` ('A'-'D'; anything else reads as 'A').
+    static std::span<const int32_t> TableOf(SlotsType type, char variant);
+    // How many of the first results after the first night (roulette) and
+    // of the first spins (slots) the game configuration scripts.
+    static constexpr int32_t ScriptedCount = 4;
 
     // Called after RouletteTime was increased for this request.
     static RouletteResult GetWheelResult();

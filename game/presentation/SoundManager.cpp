@@ -30,6 +30,7 @@ bool PlaysWhilePaused(const char* name) {
 }  // namespace
 
 SoundManager* SoundManager::Instance() { return instance; }
+void SoundManager::ResetForTests() { instance = nullptr; }
 
 std::string SoundManager::BackSoundKey() { return std::string(AppConst::AppName) + "BackSound"; }
 std::string SoundManager::SoundEffectKey() { return std::string(AppConst::AppName) + "SoundEffect"; }

@@ -40,6 +40,8 @@ public:
 
     // The one instance (nullptr when none exists).
     static SoundManager* Instance();
+    // Forgets the instance (tests: a World torn down runs no OnDestroy).
+    static void ResetForTests();
     // Preference keys of the stored volumes.
     static std::string BackSoundKey();
     static std::string SoundEffectKey();

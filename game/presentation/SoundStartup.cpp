@@ -77,6 +77,7 @@ void SoundStartup::ResetForTests() {
     UiSound::Reset();
     UserDataSoundDoor::Reset();
     AutomationDriver::RemoveDumpProvider("sound");
+    SoundManager::ResetForTests();
 }
 
 }  // namespace tumbla

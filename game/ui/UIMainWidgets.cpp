@@ -14,6 +14,7 @@
 #include "game/state/ServerSeams.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIInfoPanel.h"
 #include "game/ui/PanelParts.h"
 
 namespace tumbla {
@@ -185,7 +186,14 @@ void UIMainRewardHint::Refresh(const EventPayload&) {
 // ---- buttons -----------------------------------------------------------------
 
 void UIMainInfoButton::Awake() {
-    OpenOnClick(*this, UI::UIINFOPANEL);
+    // The main screen's info opens on the rules.
+    if (auto* b = Owner().GetComponent<Button>())
+        Util::AddClick(*b, [] {
+            PanelManager* m = PanelManager::Instance();
+            if (!m) return;
+            m->Show(UI::UIINFOPANEL);
+            if (auto* info = m->GetPanel<UIInfoPanel>(UI::UIINFOPANEL)) info->SetType(InfoType::Rule);
+        });
 }
 void UIMainSettingButton::Awake() {
     OpenOnClick(*this, UI::UISETTINGPANEL);

@@ -1,12 +1,22 @@
 #include "game/ui/UiDump.h"
 
+#include <map>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/UI.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIInfoPanel.h"
+#include "game/ui/UISettingPanel.h"
 
 namespace tumbla {
 
 namespace {
+std::map<std::string, std::function<nlohmann::json()>>& Fields() {
+    static std::map<std::string, std::function<nlohmann::json()>> fields;
+    return fields;
+}
+
 std::string ParentName(const GameObject& o) {
     Transform* p = o.transform.Parent();
     return p ? p->Owner().name : std::string();
@@ -53,7 +63,21 @@ nlohmann::json DumpUi(const PanelManager* panels) {
     }
     out["loading"] = std::move(loading);
     out["noBlock"] = panels->NoBlockUI();
+    if (const auto* settings = panels->GetPanel<UISettingPanel>(UI::UISETTINGPANEL))
+        out["settings"] = {{"voice", settings->VoiceSprite()}, {"vibrate", settings->VibrateSprite()}};
+    if (const auto* info = panels->GetPanel<UIInfoPanel>(UI::UIINFOPANEL))
+        out["info"] = {{"type", static_cast<int32_t>(info->type)},
+                       {"title", info->TitleText()},
+                       {"probability", info->ProbabilityText()}};
+    for (const auto& [key, field] : Fields()) out[key] = field();
     return out;
+}
+
+void SetUiDumpField(const std::string& key, std::function<nlohmann::json()> field) {
+    if (field)
+        Fields()[key] = std::move(field);
+    else
+        Fields().erase(key);
 }
 
 }  // namespace tumbla

@@ -1,11 +1,13 @@
 #include "game/ui/UiPanelRegistry.h"
 
 #include "engine/core/Template.h"
+#include "game/ui/ContactUsButton.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UICountPanel.h"
 #include "game/board/GuideMask.h"
 #include "game/ui/UIDebugPanel.h"
 #include "game/ui/UIGuidePanel.h"
+#include "game/ui/UIInfoPanel.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
 #include "game/ui/UIMainPanel.h"
@@ -15,7 +17,9 @@
 #include "game/ui/UIOfflinePanel.h"
 #include "game/ui/UIPhysicalPanel.h"
 #include "game/ui/UIPlaceholderPanel.h"
+#include "game/ui/UIRatePanel.h"
 #include "game/ui/UIResultPanel.h"
+#include "game/ui/UISettingPanel.h"
 #include "game/ui/UiTextFor.h"
 
 namespace tumbla {
@@ -52,6 +56,10 @@ void RegisterUiPanels() {
     ComponentRegistry::Register<UIGuidePanel>("UIGuidePanel");
     ComponentRegistry::Register<UIGuideStep>("UIGuideStep");
     ComponentRegistry::Register<GuideMask>("GuideMask");
+    ComponentRegistry::Register<UISettingPanel>("UISettingPanel");
+    ComponentRegistry::Register<UIInfoPanel>("UIInfoPanel");
+    ComponentRegistry::Register<UIRatePanel>("UIRatePanel");
+    ComponentRegistry::Register<ContactUsButton>("ContactUsButton");
 }
 
 }  // namespace tumbla

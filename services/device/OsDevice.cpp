@@ -92,6 +92,12 @@ std::string OsDevice::Model() {
     return {};
 }
 
+std::string OsDevice::OperatingSystem() {
+    utsname names{};
+    if (uname(&names) != 0) return {};
+    return std::string(names.sysname) + " " + names.release + " / " + names.machine;
+}
+
 std::optional<std::vector<OsDevice::Interface>> OsDevice::Interfaces() {
     std::map<std::string, Interface> byName;
     ifaddrs* list = nullptr;

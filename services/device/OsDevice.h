@@ -13,6 +13,8 @@
 // - MachineId: the first line of /etc/machine-id, "" when unreadable. Only
 //   hashed ids derived from it may leave the process.
 // - Model: the DMI product name when readable, else the machine type.
+// - OperatingSystem: the system description "<system> <release> / <machine>"
+//   (for example "Linux 6.1.0-18-amd64 / x86_64"); "" when unreadable.
 // - NetworkState: 1 when an interface other than a loopback is up and
 //   running with an address, 0 when none is, -1 when the interfaces cannot
 //   be read.
@@ -42,6 +44,7 @@ public:
     static std::string DeviceIdOf(const std::string& machineSecret);
     static std::string MachineId();
     static std::string Model();
+    static std::string OperatingSystem();
     static int32_t NetworkState();
 
     // The interfaces from getifaddrs, one entry per name; nothing when

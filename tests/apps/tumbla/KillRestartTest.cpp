@@ -122,7 +122,7 @@ const std::string kLook = "frames 30; dump; quit";
 // Thirty drops, then half a minute of the board settling (past three of the
 // periodic saves), with the state dumped at every step.
 std::string DropScript() {
-    std::string s = "guide 7; frames 6; ";  // the board without the tutorial
+    std::string s = "guide 7; frames 20; ";  // past the login screen, without the tutorial
     for (int i = 0; i < 30; ++i) s += "tap " + std::to_string(200 + (i % 5) * 30) + " 300; wait 0.35; dump; ";
     for (int i = 0; i < 60; ++i) s += "wait 0.5; dump; ";
     return s + "quit";

@@ -77,7 +77,7 @@ TEST_F(TumblaScript, TheTenOClockGrantIsPaidOnTheScriptedClock) {
     // spends them, and the check after 10:00 (checks run every 30 s) refills them.
     GameRun run =
         RunGame(Data(), {"--auto",
-                         "clock 2026-03-01T09:59:50; frames 10; set freeTools 0; set videoTokens 0; dump;"
+                         "clock 2026-03-01T09:59:50; frames 20; set freeTools 0; set videoTokens 0; dump;"
                          "wait 20; dump; wait 15; dump; quit"});
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     std::vector<nlohmann::json> dumps = run.Dumps();
@@ -162,8 +162,8 @@ TEST_F(TumblaScript, PanelStepsMoveTheMaskAndTheNewestToastWins) {
 }
 
 TEST_F(TumblaScript, TheSameScriptMovesTheSameItemsInEveryRun) {
-    // Without the tutorial, whose first step would take the hold.
-    const std::vector<std::string> script{"--auto", "guide 7; frames 6; hold 270 300 4; wait 3; dump; quit"};
+    // Past the login screen, without the tutorial, whose first step would take the hold.
+    const std::vector<std::string> script{"--auto", "guide 7; frames 20; hold 270 300 4; wait 3; dump; quit"};
     std::vector<nlohmann::json> runs;
     fs::create_directories(Data());  // the runs' folders and output files go in it
     for (int i = 0; i < 2; ++i) {

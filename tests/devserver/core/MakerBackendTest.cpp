@@ -426,3 +426,27 @@ TEST_F(MakerBackend, ConcurrentClientsAreAllAnswered) {
 
 }  // namespace
 }  // namespace tumbla::test
+
+namespace tumbla::test {
+namespace {
+
+TEST_F(MakerBackend, TheRatingFormIsKeptWithItsClientInfoAndAnythingElseIsRefused) {
+    const std::string info = R"({"packageName":"org.tumbla.coinpusher","version":"1.2.3"})";
+    EXPECT_EQ(PostForm("/api/feedback", {{"rate", "4"}, {"content", "Fun & fair"}, {"clientInfo", info}})
+                  .value("status", -1),
+              1);
+    EXPECT_EQ(PostForm("/api/feedback", {{"rate", "1"}, {"content", "x"}, {"clientInfo", "not json"}})
+                  .value("status", -1),
+              0);
+    std::string error;
+    auto db = DevDatabase::Open(Paths::DataPath() + "devserver/devserver.sqlite", &error);
+    ASSERT_TRUE(db) << error;
+    const auto rows = db->Run("SELECT rate, content, client_info FROM feedback").rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Text(0), "4");
+    EXPECT_EQ(rows[0].Text(1), "Fun & fair");
+    EXPECT_EQ(rows[0].Text(2), info);
+}
+
+}  // namespace
+}  // namespace tumbla::test

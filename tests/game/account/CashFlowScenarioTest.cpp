@@ -37,6 +37,7 @@
 #include "game/core/UI.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/net/WebRequestHost.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIResultPanel.h"
@@ -67,6 +68,10 @@ protected:
         def.boot.installCrashReporter = false;
         def.boot.silenceLogs = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        // A returning player: the login does not wait for the country lookup.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Failed; }, 600));
         panels = PanelManager::Instance();
         ASSERT_NE(panels, nullptr);

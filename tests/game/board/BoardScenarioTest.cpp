@@ -36,6 +36,7 @@
 #include "game/boot/BoardLaunch.h"
 #include "game/localserver/RandomHelper.h"
 #include "game/localserver/ShadowServerData.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "support/TestSupport.h"
 
@@ -97,6 +98,10 @@ protected:
         def.boot.silenceLogs = false;
         def.boot.installCrashReporter = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), *http, def));
+        // A returning player: the login does not wait for the country lookup.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt))
             << BoardLaunch::PhaseName(BoardLaunch::CurrentPhase());
         host->Step(kDt);  // the scene's start step: the board places or restores its items

@@ -13,6 +13,7 @@
 #include "game/board/BoardDoors.h"
 #include "game/localserver/ShadowServerData.h"
 #include "engine/ui/Graphic.h"
+#include "game/state/Account.h"
 #include "game/state/ConfigSystem.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
@@ -44,7 +45,13 @@ protected:
         def.scene = "NoSuchScene";
         def.boot.installCrashReporter = false;
         def.boot.silenceLogs = false;
-        return BoardLaunch::Start(host->GetWorld(), http, def);
+        if (!BoardLaunch::Start(host->GetWorld(), http, def)) return false;
+        // A returning player: the login does not wait for the country
+        // lookup, which no backend answers here.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
+        return true;
     }
     bool RunToEnd() {
         return host->StepUntil(

@@ -21,6 +21,7 @@
 #include "game/board/TNGameSystem.h"
 #include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "support/TestSupport.h"
@@ -46,6 +47,7 @@ protected:
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
         logs.Expect("Response Error");  // nor a maker backend
+        logs.Expect("af_id is empty");  // nor an attribution id for the login's country refresh
     }
     void TearDown() override {
         Input::ResetForTests();
@@ -64,6 +66,11 @@ protected:
         def.boot.installCrashReporter = false;
         def.backendClients = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        // A returning player: the login does not wait for the country
+        // lookup, which no backend answers here.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; },
                                     600, kDt));
         host->StepFor(1.0, kDt);  // the board's start and the main screen's open animation
