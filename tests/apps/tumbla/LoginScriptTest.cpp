@@ -52,7 +52,8 @@ TEST_F(LoginScript, AFreshStartShowsTheBarThenHandsOverToTheMainScreen) {
     const double later = dumps[1]["ui"]["login"]["bar"].get<double>();
     EXPECT_GT(later, early) << "the bar moves on";
     EXPECT_EQ(dumps[2]["player"]["phase"], "Ready");
-    EXPECT_EQ(Panels(dumps[2], "Layer1"), (std::vector<std::string>{"UIMainPanel", "UICoinFlyPanel"}));
+    // A new player: the tutorial opens over the main screen.
+    EXPECT_EQ(Panels(dumps[2], "Layer1"), (std::vector<std::string>{"UIMainPanel", "UICoinFlyPanel", "UIGuidePanel"}));
     EXPECT_FALSE(dumps[2]["ui"]["login"]["open"].get<bool>());
 }
 

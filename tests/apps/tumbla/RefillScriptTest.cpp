@@ -48,7 +48,7 @@ protected:
 
 TEST_F(RefillScript, HoldingUntilTheEnergyIsGoneOpensTheRefillPanelAndAWatchedVideoRefillsForty) {
     GameRun run = Run(
-        "clock 2027-01-04T09:00:00; frames 10; set energy 3; hold 270 600 3; frames 2; dump;"
+        "clock 2027-01-04T09:00:00; frames 20; set energy 3; hold 270 600 3; frames 2; dump;"
         "click UIRoot/Canvas/Layer1/UIPhysicalPanel/Content/btnNormalVideo; frames 2; dump;"
         "frames 960; ad close; frames 60; dump; quit");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
@@ -71,7 +71,7 @@ TEST_F(RefillScript, HoldingUntilTheEnergyIsGoneOpensTheRefillPanelAndAWatchedVi
 
 TEST_F(RefillScript, WithNoVideoRefillLeftTheCountPanelCountsToTenOClockAndCloses) {
     GameRun run = Run(
-        "clock 2027-01-04T09:59:50; frames 10; set energy 0; set videoTokens 0; tap 270 600; frames 2; dump;"
+        "clock 2027-01-04T09:59:50; frames 20; set energy 0; set videoTokens 0; tap 270 600; frames 2; dump;"
         "wait 5; dump; wait 5; dump; quit");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::vector<nlohmann::json> dumps = run.Dumps();
@@ -84,7 +84,7 @@ TEST_F(RefillScript, WithNoVideoRefillLeftTheCountPanelCountsToTenOClockAndClose
 }
 
 TEST_F(RefillScript, AfterADayAndAnHourAwayTheOfflinePanelReadsTotalHours) {
-    GameRun first = Run("clock 2027-01-04T09:00:00; frames 10; set energy 10; quit");
+    GameRun first = Run("clock 2027-01-04T09:00:00; frames 20; set energy 10; quit");
     ASSERT_EQ(first.status, 0) << first.err << first.out;
     GameRun back = Run("clock 2027-01-04T09:00:00; clock +90061; frames 30; dump; quit");
     ASSERT_EQ(back.status, 0) << back.err << back.out;

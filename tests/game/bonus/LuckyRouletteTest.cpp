@@ -34,6 +34,7 @@
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
 #include "game/core/UI.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIMainPanel.h"
@@ -127,6 +128,7 @@ protected:
         EngineRandom::InitState(20261225);
         // No configuration host here: the start-up's fetches fail.
         log.Expect("/config/ad.json"), log.Expect("fetch reward id failed"), log.Expect("Response Error");
+        log.Expect("af_id is empty");  // the returning player's country refresh, with no attribution id
         RouletteServerDoor::Install(std::make_unique<ScriptedServer>(&answers, &requests));
     }
     void TearDown() override {
@@ -149,6 +151,10 @@ protected:
         def.backendClients = false;
         def.mainScreen = mainScreen;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        // A returning player: the login does not wait for the country lookup.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt))
             << BoardLaunch::PhaseName(BoardLaunch::CurrentPhase());
         host->Step(kDt);

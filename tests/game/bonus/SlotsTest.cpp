@@ -39,6 +39,7 @@
 #include "game/core/UI.h"
 #include "game/net/CashServerHelper.h"
 #include "game/presentation/SoundManager.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIMainPanel.h"
@@ -131,6 +132,7 @@ protected:
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
         logs.Expect("Response Error");                                          // nor a maker backend
+        logs.Expect("af_id is empty");  // the returning player's country refresh, with no attribution id
         Boot();
     }
     void TearDown() override {
@@ -152,6 +154,10 @@ protected:
         def.boot.installCrashReporter = false;
         def.backendClients = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        // A returning player: the login does not wait for the country lookup.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt));
         host->StepFor(1.0, kDt);
         ASSERT_TRUE(TNGameSystem::Instance);

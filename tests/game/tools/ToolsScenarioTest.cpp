@@ -27,6 +27,7 @@
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"
 #include "game/state/CounterInfo.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/tools/AgainPanels.h"
 #include "game/tools/FlyBuff.h"
@@ -52,6 +53,7 @@ protected:
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
         logs.Expect("Response Error");  // nor a maker backend
+        logs.Expect("af_id is empty");  // the returning player's country refresh, with no attribution id
     }
     void TearDown() override {
         Input::ResetForTests();
@@ -70,6 +72,10 @@ protected:
         def.boot.installCrashReporter = false;
         def.backendClients = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        // A returning player: the login does not wait for the country lookup.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; },
                                     600, kDt));
         host->StepFor(1.0, kDt);

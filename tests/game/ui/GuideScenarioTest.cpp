@@ -24,6 +24,7 @@
 #include "game/boot/BoardLaunch.h"
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIGuidePanel.h"
@@ -47,6 +48,7 @@ protected:
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
         logs.Expect("Response Error");  // nor a maker backend
+        logs.Expect("af_id is empty");  // the returning player's country refresh, with no attribution id
     }
     void TearDown() override {
         Input::ResetForTests();
@@ -66,6 +68,10 @@ protected:
         def.backendClients = false;
         def.guide = true;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
+        // A returning player: the login does not wait for the country lookup.
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; },
                                     600, kDt));
         host->StepFor(1.0, kDt);
