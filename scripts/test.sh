@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Tumbla with its tests and runs every test.
-# Under CI (CI set) warnings are errors and a second build with
-# AddressSanitizer + UndefinedBehaviorSanitizer runs the same tests;
-# TUMBLA_TEST_SANITIZE=1 asks for that outside CI, =0 skips it.
-# Under CI a fuzz stage follows: every fuzz target replays its corpus and
-# runs for TUMBLA_FUZZ_SECONDS (default 20) each; TUMBLA_TEST_FUZZ=1 asks for
-# it outside CI, =0 skips it. scripts/fuzz.sh runs the targets for longer.
+# Under CI (CI set) warnings are errors and a second build, with clang,
+# AddressSanitizer + UndefinedBehaviorSanitizer and the fuzz targets, runs the
+# same tests; TUMBLA_TEST_SANITIZE=1 asks for that outside CI, =0 skips it.
+# Under CI a fuzz stage follows on that same build: every fuzz target replays
+# its corpus and runs for TUMBLA_FUZZ_SECONDS (default 20) each;
+# TUMBLA_TEST_FUZZ=1 asks for it outside CI, =0 skips it. scripts/fuzz.sh
+# runs the targets for longer. One sanitizer build serves both stages, so CI
+# compiles the code twice, not three times.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TUMBLA_JOBS:-$(nproc)}"
@@ -28,9 +30,14 @@ run_suite() {
 run_suite "$here/build-test" xvfb
 sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
+# The sanitizer build: clang (libFuzzer needs it), ASan + UBSan on every
+# target, the tests and the fuzz targets in one tree. Warnings are gcc's to
+# judge (the first build); this one is for what runs.
+sanitizer_build=(-DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF)
 if [ "$sanitize" = "1" ]; then
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_suite "$here/build-asan" none -DTUMBLA_SANITIZE=ON -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    run_suite "$here/build-asan" none "${sanitizer_build[@]}"
 fi
 
 fuzz="${TUMBLA_TEST_FUZZ:-}"
@@ -38,6 +45,9 @@ if [ -z "$fuzz" ] && [ -n "${CI:-}" ]; then fuzz=1; fi
 if [ "$fuzz" = "1" ]; then
   echo "== fuzz"
   TIMEFORMAT="fuzz stage: %Rs wall, %Us user + %Ss system CPU"
+  if [ "$sanitize" != "1" ]; then
+    bash "$here/scripts/build.sh" "$here/build-asan" "${sanitizer_build[@]}" -DTUMBLA_BUILD_TESTS=OFF
+  fi
   time TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
-    TUMBLA_JOBS="$jobs" bash "$here/scripts/fuzz.sh"
+    TUMBLA_JOBS="$jobs" TUMBLA_FUZZ_BUILD="$here/build-asan" bash "$here/scripts/fuzz.sh"
 fi

@@ -231,13 +231,11 @@ void PickLabel(Component& self, const char* japan, const char* other) {
 }  // namespace
 
 void NightPanel::Start() { PickLabel(*this, "nighttext_jp", "nighttext"); }
-void TapPanel::Start() { PickLabel(*this, "tap_jp", "taptap"); }
 
 void RegisterCycleComponents() {
     ComponentRegistry::Register<BoxLightHintText>("BoxLightHintText");
     ComponentRegistry::Register<AniControl>("AniControl");
     ComponentRegistry::Register<NightPanel>("NightPanel");
-    ComponentRegistry::Register<TapPanel>("TapPanel");
 }
 
 }  // namespace tumbla

@@ -10,8 +10,9 @@
 //   entry 2 + i at night, each {"color": "#RRGGBB"} and/or {"texture": path}],
 //   "cars" [day car, night car] (MeshRenderers), "switcher" (a StateAnimator
 //   with states "ToDay" and "ToNight"; the look changes half-way through).
-// NightPanel, TapPanel — image labels that pick their sprite from
-//   "SpriteAtlas/RouletteAtlas" by the player's country ("JP" first).
+// NightPanel — the night banner's label, which picks its sprite from
+//   "SpriteAtlas/RouletteAtlas" by the player's country ("JP" first); the tap
+//   banner's label is the main screen's TapPanel (game/ui/UIMainWidgets.h).
 
 #include <cstdint>
 #include <string>
@@ -87,11 +88,6 @@ private:
 
 // Sprite pairs: the first for players in Japan.
 class NightPanel : public Component {
-public:
-    void Start() override;
-};
-
-class TapPanel : public Component {
 public:
     void Start() override;
 };

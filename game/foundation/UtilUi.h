@@ -20,7 +20,7 @@ namespace tumbla {
 class Button;
 class Component;
 class GameObject;
-class ObjectTemplate;
+struct ObjectTemplate;
 class Transform;
 class UiImage;
 

@@ -39,6 +39,7 @@
 #include "game/state/CounterInfo.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIMainWidgets.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
