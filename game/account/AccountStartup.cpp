@@ -9,6 +9,7 @@
 #include "engine/core/Template.h"
 #include "game/account/CashOutState.h"
 #include "game/account/PhoneZoneConfig.h"
+#include "game/account/SocialStartup.h"
 #include "game/account/UICashOutPanel.h"
 #include "game/account/UICashPanel.h"
 #include "game/account/UICashResultPanels.h"
@@ -38,9 +39,10 @@ void AccountStartup::RegisterPanels() {
     ComponentRegistry::Register<UICashRewardPanel>("UICashRewardPanel");
 }
 
-void AccountStartup::Install(World&) {
+void AccountStartup::Install(World& world) {
     RegisterPanels();
     AutomationDriver::AddDumpProvider("cash", CashOutState::Dump);
+    SocialStartup::Install(world);
 }
 
 void AccountStartup::ResetForTests() {
@@ -48,6 +50,7 @@ void AccountStartup::ResetForTests() {
     CashOutState::ResetForTests();
     PhoneZoneConfig::ResetForTests();
     UICashRewardPanel::ResetForTests();
+    SocialStartup::ResetForTests();
 }
 
 namespace AccountSteps {
@@ -89,6 +92,7 @@ void Register() {
     cash.parse = ParseCash;
     cash.handler = RunCash;
     AutomationSteps::Register(std::move(cash));
+    SocialSteps::Register();
 }
 
 }  // namespace AccountSteps
