@@ -22,9 +22,17 @@ namespace tumbla {
 void SocialStartup::Install(World& world) {
     UISocialPanels::Register();
     AutomationDriver::AddDumpProvider("social", [](World&) { return FBBindHelper::Dump(); });
+    auto* standIn = dynamic_cast<SocialStandIn*>(FBUtil::Sdk());
+    if (!standIn) return;
+    // A bound stand-in profile keeps the picture address of the run it was
+    // bound in; its avatar page moves with the embedded backends' port.
+    FBBindHelper::Server server = FBBindHelper::CurrentServer();
+    server.getImage = [](const std::string& url, VeskWebRequestUtil::ImageCompletion done) {
+        VeskWebRequestUtil::GetImage(SocialStandIn::CurrentPictureUrl(url), std::move(done));
+    };
+    FBBindHelper::SetServer(std::move(server));
     EngineApp* app = EngineApp::Current();
-    const bool windowed = app && app->Backend().HasWindow();
-    if (auto* standIn = dynamic_cast<SocialStandIn*>(FBUtil::Sdk()); standIn && windowed) {
+    if (app && app->Backend().HasWindow()) {
         World* w = &world;
         standIn->SetConsentPrompt([w](const std::string& profileName, std::function<void(bool)> answer) {
             SocialConsentOverlay::Show(*w, profileName, std::move(answer));

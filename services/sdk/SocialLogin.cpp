@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include "engine/base/EngineLog.h"
 #include "engine/crypto/Crypto.h"
@@ -56,6 +57,18 @@ std::string SocialProfileDef::PictureUrl() const {
     return avatarBaseUrl + id + ".png";
 }
 
+std::string SocialStandIn::CurrentPictureUrl(const std::string& url) {
+    static constexpr std::string_view kLoopback = "http://127.0.0.1:";
+    static constexpr std::string_view kAvatar = "/avatar/";
+    const std::string base = Settings::Global().GetString("backend.avatarBaseUrl");
+    const auto at = url.rfind(kAvatar);
+    if (base.empty() || url.rfind(kLoopback, 0) != 0 || at == std::string::npos) return url;
+    const std::string file = url.substr(at + kAvatar.size());
+    if (file.size() <= 4 || file.substr(file.size() - 4) != ".png" || !NamesAPicture(file.substr(0, file.size() - 4)))
+        return url;
+    return base + file;
+}
+
 SocialStandIn::SocialStandIn(MainThreadPost post) : post(std::move(post)) {}
 
 void SocialStandIn::Init(std::function<void()> onInitComplete) {
@@ -88,7 +101,7 @@ void SocialStandIn::LogInWithReadPermissions(const std::vector<std::string>& per
     }
     if (consentPrompt) {
         consentPrompt(profile.name, [this, permissions, done = std::move(done)](bool allowed) {
-            Finish(allowed, permissions, allowed ? "" : "player", done);
+            Finish(allowed, permissions, "player", done);
         });
         return;
     }
@@ -99,7 +112,7 @@ void SocialStandIn::LogInWithReadPermissions(const std::vector<std::string>& per
                          "[SocialLogin] social.autoAnswer must be \"allow\" or \"deny\", not \"" + answer + "\": refused");
     }
     Deliver([this, allowed, permissions, done = std::move(done)] {
-        Finish(allowed, permissions, allowed ? "" : "social.autoAnswer", done);
+        Finish(allowed, permissions, "social.autoAnswer", done);
     });
 }
 

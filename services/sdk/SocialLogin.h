@@ -106,6 +106,12 @@ public:
     void SetConsentPrompt(ConsentPrompt prompt) { consentPrompt = std::move(prompt); }
     bool HasConsentPrompt() const { return static_cast<bool>(consentPrompt); }
 
+    // A picture address this stand-in gave out in an earlier run, pointed at
+    // the avatar page of this run (the embedded backends take a new port at
+    // every start): a loopback ".../avatar/<id>.png" gets the current
+    // backend.avatarBaseUrl; any other address comes back unchanged.
+    static std::string CurrentPictureUrl(const std::string& url);
+
     // The graph answer for `query` and `profile` (the fields asked for that
     // the profile has).
     static nlohmann::json GraphAnswer(const std::string& query, const SocialProfileDef& profile);
