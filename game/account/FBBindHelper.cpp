@@ -1,5 +1,7 @@
 #include "game/account/FBBindHelper.h"
 
+#include <vector>
+
 #include "game/account/AccountPanelParts.h"
 #include "game/account/FBUtil.h"
 #include "game/account/UISocialPanels.h"
@@ -10,6 +12,7 @@
 #include "game/net/CashServerHelper.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UiTextFor.h"
 #include "services/sdk/SocialLogin.h"
 
 namespace tumbla {
@@ -25,6 +28,7 @@ struct BindState {
     int32_t checks = 0;
     int32_t bindSends = 0;
     std::string lastResult = "none";
+    std::vector<std::string> toasts;  // the last few this flow showed
 };
 
 BindState& S() {
@@ -69,7 +73,7 @@ void FBBindHelper::FBLogin(BindCall call) {
             if (answer.code != 0) {
                 Log::W(kTag, "bind status not available: code {0} {1}", answer.code, answer.message.value_or(""));
                 S().lastResult = "check failed";
-                AccountPanels::Toast(kNetErrorKey, "Net error");
+                Toast(kNetErrorKey, "Net error");
                 call(false, {}, {});
                 return;
             }
@@ -152,6 +156,13 @@ void FBBindHelper::TakeOverRecord(const UserInfoRecord& record) {
     if (record.tokencoin_nums) UserData::PhysicalResetAll(*record.tokencoin_nums);
 }
 
+void FBBindHelper::Toast(int32_t key, const std::string& fallback) {
+    std::vector<std::string>& shown = S().toasts;
+    shown.push_back(UiTextFor(key, fallback));
+    if (shown.size() > 4) shown.erase(shown.begin());
+    AccountPanels::Toast(key, fallback);
+}
+
 bool FBBindHelper::FailNext(const std::string& what) {
     if (what == "check") S().failNextCheck = true;
     else if (what == "bind") S().failNextBind = true;
@@ -173,6 +184,8 @@ nlohmann::json FBBindHelper::Dump() {
     out["checks"] = S().checks;
     out["bindSends"] = S().bindSends;
     out["lastResult"] = S().lastResult;
+    out["toasts"] = S().toasts;
+    out["userId"] = UserData::AccountInfo()->user_id;
     out["panels"] = UISocialPanels::DumpOpen();
     return out;
 }

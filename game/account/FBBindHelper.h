@@ -71,6 +71,9 @@ public:
     // record has them. Does not save.
     static void TakeOverRecord(const UserInfoRecord& record);
 
+    // Shows the toast of `key` and notes it for the dump.
+    static void Toast(int32_t key, const std::string& fallback);
+
     // One scripted failure for the next check or bind ("check" / "bind").
     static bool FailNext(const std::string& what);
 

@@ -74,7 +74,7 @@ void UIFacebookPanel::OnClickLogin() {
         if (UIFacebookPanel* p = self.Get()) p->isBinding = false;
         AccountPanels::Close(UI::UIFACEBOOKPANEL);
         if (!success) {
-            AccountPanels::Toast(kLoginErrorKey, "Login error");
+            FBBindHelper::Toast(kLoginErrorKey, "Login error");
             return;
         }
         if (record.IsEmpty()) {
