@@ -22,7 +22,7 @@ constexpr const char* kTag = "FBBindHelper";
 constexpr int32_t kNetErrorKey = 7670;
 
 struct BindState {
-    FBBindHelper::Server server;
+    FBBindHelper::Server server = FBBindHelper::DefaultServer();
     bool failNextCheck = false;
     bool failNextBind = false;
     int32_t checks = 0;
@@ -32,7 +32,7 @@ struct BindState {
 };
 
 BindState& S() {
-    static BindState s{FBBindHelper::DefaultServer()};
+    static BindState s;
     return s;
 }
 
@@ -190,6 +190,6 @@ nlohmann::json FBBindHelper::Dump() {
     return out;
 }
 
-void FBBindHelper::ResetForTests() { S() = BindState{DefaultServer()}; }
+void FBBindHelper::ResetForTests() { S() = BindState(); }
 
 }  // namespace tumbla
