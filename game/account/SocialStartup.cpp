@@ -51,10 +51,10 @@ namespace {
 std::optional<nlohmann::json> Parse(const nlohmann::json& step, std::string& error) {
     const std::string what = step.value("what", std::string());
     const std::string sub = step.value("sub", std::string());
-    const bool ok = ((what == "entry" || what == "login" || what == "cover") && sub.empty()) ||
+    const bool ok = ((what == "entry" || what == "login" || what == "cover" || what == "yes") && sub.empty()) ||
                     (what == "fail" && (sub == "check" || sub == "bind"));
     if (!ok) {
-        error = "needs entry, login, cover or fail check|bind";
+        error = "needs entry, login, cover, yes or fail check|bind";
         return std::nullopt;
     }
     return nlohmann::json{{"what", what}, {"sub", sub}};
@@ -74,6 +74,12 @@ nlohmann::json Run(World&, const nlohmann::json& args) {
         panel->OnClickLogin();
         return {{"isBinding", panel->isBinding}};
     }
+    if (what == "yes") {
+        UICoverPanel* cover = panels ? panels->GetPanel<UICoverPanel>(UI::UICOVERPANEL) : nullptr;
+        if (!cover) return {{"error", "UICoverPanel is not open"}};
+        cover->OnClickYes();
+        return {{"covering", cover->covering}};
+    }
     const FBUserInfo& fb = UserData::AccountInfo()->fbUserInfo;
     if (fb.IsDefault()) return {{"error", "no profile is bound"}};
     UICoverPanel* cover = UICoverPanel::Show(fb, UserInfoRecord{});
@@ -86,9 +92,9 @@ nlohmann::json Run(World&, const nlohmann::json& args) {
 void Register() {
     AutomationSteps::StepDef def;
     def.name = "social";
-    def.synopsis = "social entry|login|cover|fail check|bind";
-    def.help = "the account entry, the open login panel's button, a cover panel for the bound profile, or one "
-               "scripted check or bind failure";
+    def.synopsis = "social entry|login|cover|yes|fail check|bind";
+    def.help = "the account entry, the open login panel's button, a cover panel for the bound profile, the open "
+               "cover panel's yes button, or one scripted check or bind failure";
     def.shortKeys = {"what", "sub"};
     def.parse = Parse;
     def.handler = Run;

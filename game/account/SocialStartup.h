@@ -11,6 +11,7 @@
 //   social login          presses the open UIFacebookPanel's login button
 //   social fail check     the next bind-status check answers code -1 (also: fail bind)
 //   social cover          opens UICoverPanel for the bound profile with an empty record
+//   social yes            presses the open UICoverPanel's yes button
 
 namespace tumbla {
 

@@ -66,7 +66,7 @@ TEST_F(SocialScript, AFailedCheckShowsNetErrorThenLoginError) {
 TEST_F(SocialScript, CoveringTakesOverTheRemoteRecord) {
     GameRun run = Run(
         "frames 10; social entry; frames 30; social login; frames 60; panel close UIAccountPanel; frames 30;"
-        "set tokens 500; set dollars 3; social cover; frames 30; click UIRoot/Canvas/Layer1/UICoverPanel/Content/btnYes; frames 60;"
+        "set tokens 500; set dollars 3; social cover; frames 30; social yes; frames 60;"
         "dump; quit");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     const std::vector<nlohmann::json> dumps = run.Dumps();
