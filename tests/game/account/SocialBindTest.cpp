@@ -14,6 +14,7 @@
 #include "UiTestSupport.h"
 #include "engine/settings/Settings.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "game/account/FBBindHelper.h"
 #include "game/account/FBUtil.h"
 #include "game/account/SocialStartup.h"
@@ -26,6 +27,7 @@
 #include "game/localserver/ShadowServerManager.h"
 #include "game/net/ServerBackends.h"
 #include "game/state/UserData.h"
+#include "services/sdk/SocialConsentOverlay.h"
 #include "services/sdk/SocialLogin.h"
 
 namespace tumbla::test {
@@ -378,6 +380,35 @@ TEST_F(SocialBindTest, APictureThatArrivesAfterItsPanelClosedIsDropped) {
     Wait(0.5);
     pictures.back()(false, nullptr);
     EXPECT_EQ(panels->GetPanel<UIAccountPanel>(UI::UIACCOUNTPANEL)->picturesShown, 0) << "a failed download";
+}
+
+TEST_F(SocialBindTest, InAWindowThePlayerAnswersTheConsentQuestion) {
+    sdk->SetConsentPrompt([this](const std::string& name, std::function<void(bool)> answer) {
+        SocialConsentOverlay::Show(world, name, std::move(answer));
+    });
+    auto pressInOverlay = [this](const char* button) {
+        GameObject* o = world.Find(std::string(SocialConsentOverlay::kRootName) + "/Box/" + button);
+        ASSERT_NE(o, nullptr) << button;
+        o->GetComponent<Button>()->onClick.Invoke();
+    };
+    for (const bool allow : {false, true}) {
+        SCOPED_TRACE(allow);
+        toasts.clear();
+        panels->Show(UI::UIFACEBOOKPANEL);
+        Wait(0.5);
+        Press(UI::UIFACEBOOKPANEL, "Content/btnLogin");
+        ASSERT_NE(world.Find(SocialConsentOverlay::kRootName), nullptr) << "the question waits for the player";
+        EXPECT_EQ(FBBindHelper::Dump()["checks"], 0) << "nothing asked of the server before the answer";
+        pressInOverlay(allow ? "allowBtn" : "denyBtn");
+        RunSdk();
+        Wait(0.5);
+        EXPECT_EQ(world.Find(SocialConsentOverlay::kRootName), nullptr) << "the box goes with the answer";
+        EXPECT_EQ(FBBindHelper::IsBound(), allow);
+        EXPECT_EQ(toasts, allow ? std::vector<std::string>{} : std::vector<std::string>{"Login error"});
+        if (allow) {
+            EXPECT_TRUE(IsOpen(UI::UIACCOUNTPANEL));
+        }
+    }
 }
 
 }  // namespace
