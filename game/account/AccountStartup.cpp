@@ -10,6 +10,7 @@
 #include "game/account/CashOutState.h"
 #include "game/account/LiveOdds.h"
 #include "game/account/PhoneZoneConfig.h"
+#include "game/account/SocialStartup.h"
 #include "game/account/UICashOutPanel.h"
 #include "game/account/UICashPanel.h"
 #include "game/account/UICashResultPanels.h"
@@ -42,10 +43,11 @@ void AccountStartup::RegisterPanels() {
     ComponentRegistry::Register<UILogin>("UILogin");
 }
 
-void AccountStartup::Install(World&) {
+void AccountStartup::Install(World& world) {
     RegisterPanels();
     LiveOdds::InstallDoor();
     AutomationDriver::AddDumpProvider("cash", CashOutState::Dump);
+    SocialStartup::Install(world);
 }
 
 void AccountStartup::ResetForTests() {
@@ -54,6 +56,7 @@ void AccountStartup::ResetForTests() {
     PhoneZoneConfig::ResetForTests();
     UICashRewardPanel::ResetForTests();
     InfoOddsDoor::Reset();
+    SocialStartup::ResetForTests();
 }
 
 namespace AccountSteps {
@@ -95,6 +98,7 @@ void Register() {
     cash.parse = ParseCash;
     cash.handler = RunCash;
     AutomationSteps::Register(std::move(cash));
+    SocialSteps::Register();
 }
 
 }  // namespace AccountSteps

@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/settings/Settings.h"
+#include "game/account/FBUtil.h"
 #include "game/ads/OfferwallManager.h"
 #include "game/core/AppConst.h"
 #include "game/core/GameManager.h"
@@ -18,10 +19,15 @@ namespace tumbla {
 GameStartup::GameStartup(World& world, GameStartupDef def) : world(world), def(std::move(def)) {
     MainThreadPost post = [&world](std::function<void()> fn) { world.MainQueue().Enqueue(std::move(fn)); };
     attribution = std::make_unique<AttributionStandIn>(post);
-    social = std::make_unique<SocialStandIn>();
+    social = std::make_unique<SocialStandIn>(post);
+    FBUtil::UseSdk(social.get());
     push = std::make_unique<PushStandIn>(post);
     appServices = std::make_unique<AppServicesStandIn>();
     deviceInfo = std::make_unique<OsDeviceInfo>(post, [this] { return attribution->GetAttributionId(); });
+}
+
+GameStartup::~GameStartup() {
+    if (FBUtil::Sdk() == social.get()) FBUtil::UseSdk(nullptr);
 }
 
 void GameStartup::InitConfig() {

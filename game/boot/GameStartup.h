@@ -44,6 +44,8 @@ public:
     // Callbacks of the stand-ins go through `world`'s main-thread queue;
     // `world` must outlive this object.
     GameStartup(World& world, GameStartupDef def);
+    // Uninstalls the social SDK from the account panels' login.
+    ~GameStartup() override;
 
     bool SilenceLogs() override { return def.silenceLogs; }
     void InitConfig() override;
