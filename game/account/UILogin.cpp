@@ -52,9 +52,12 @@ struct LoginState {
     std::unique_ptr<TarnAalyticsLogin> tarnAalyticsLogin;
 };
 
+// Never destroyed: at process exit the timers the backend login report
+// stops in its destructor are already gone (static destruction order), so
+// the state is left to the operating system. Tests reset it in place.
 LoginState& S() {
-    static LoginState state;
-    return state;
+    static LoginState* state = new LoginState();
+    return *state;
 }
 
 // In place: the device refresh holds the same record and stores it again.
