@@ -85,6 +85,28 @@ TEST_F(VideoButtonTest, TheButtonShowsLoadingWhileNoVideoIsReadyAndWatchOnceOneI
     EXPECT_TRUE(AnalyticsEvents("slotsx2_ads").empty()) << "no gray report while a video is ready";
 }
 
+// A panel that asks its video button in its own Awake, before the button woke.
+struct PanelAskingFirst : Component {
+    void Awake() override {
+        if (Transform* t = Owner().transform.FindChild("videoBtn")) t->Owner().GetComponent<UIVideoADButton>()->CheckAD();
+    }
+};
+
+TEST_F(VideoButtonTest, AButtonAskedByItsPanelBeforeItWokeStillShowsItsSpinner) {
+    if (!ComponentRegistry::IsRegistered("PanelAskingFirst"))
+        ComponentRegistry::Register<PanelAskingFirst>("PanelAskingFirst");
+    auto panel = std::make_shared<ObjectTemplate>();
+    panel->name = "Panel";
+    panel->components.push_back(ComponentTemplate{"PanelAskingFirst"});
+    panel->children.push_back(*PanelTemplates::Load("UIPanel/Common/VideoButton"));
+    GameObject* root = world.Instantiate(panel);
+    ASSERT_NE(root, nullptr);
+    UIVideoADButton& button = *root->transform.FindChild("videoBtn")->Owner().GetComponent<UIVideoADButton>();
+    EXPECT_TRUE(Active(button, "loading"));
+    EXPECT_FALSE(Active(button, "iconVideo"));
+    EXPECT_EQ(Text(button), "Loading");
+}
+
 TEST_F(VideoButtonTest, FreeModeIgnoresReadinessUntilItEnds) {
     SetReady(true);
     UIVideoADButton& shake = Make("SHAKE");
