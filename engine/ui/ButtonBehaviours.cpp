@@ -61,7 +61,8 @@ void ButtonEffect::Release() {
     if (isChangeScale) {
         const glm::vec3 pressed = restScale * pressScale;
         const glm::vec3 now = Owner().transform.LocalScale();
-        if (glm::all(glm::lessThan(glm::abs(now - pressed), glm::vec3(1e-4f)))) Owner().transform.SetLocalScale(restScale);
+        if (glm::all(glm::lessThan(glm::abs(now - pressed), glm::vec3(1e-4f))))
+            Owner().transform.SetLocalScale(restScale);
     }
 }
 

@@ -60,10 +60,16 @@ void ShowBalance(ObjectHandle h, int64_t value, bool roll, std::string (*format)
     if (auto* t = o->GetComponent<UiText>()) t->text = format(value);
 }
 
-std::string TokenText(int64_t tokens) { return MainFormats::Tokens(tokens); }
+std::string TokenText(int64_t tokens) {
+    return MainFormats::Tokens(tokens);
+}
 // The dollar text rolls in cents so that it passes through whole cents only.
-std::string CentsText(int64_t cents) { return MainFormats::Dollars(static_cast<float>(cents) / 100.0f); }
-std::string CardText(int64_t cards) { return MainFormats::Cards(static_cast<int32_t>(cards)); }
+std::string CentsText(int64_t cents) {
+    return MainFormats::Dollars(static_cast<float>(cents) / 100.0f);
+}
+std::string CardText(int64_t cards) {
+    return MainFormats::Cards(static_cast<int32_t>(cards));
+}
 
 // The Button on the widget's own object opens `panel`.
 void OpenOnClick(Component& c, const char* panel) {
@@ -90,7 +96,9 @@ void UIMainTokenGroup::OnDestroy() {
                                 NotificationDelegate::Bind(this, &UIMainTokenGroup::Refresh));
 }
 
-void UIMainTokenGroup::Refresh(const EventPayload&) { Show(true); }
+void UIMainTokenGroup::Refresh(const EventPayload&) {
+    Show(true);
+}
 
 void UIMainTokenGroup::Show(bool roll) {
     const int32_t token = UserData::Token();
@@ -111,7 +119,9 @@ void UIMainDollarsGroup::OnDestroy() {
                                 NotificationDelegate::Bind(this, &UIMainDollarsGroup::Refresh));
 }
 
-void UIMainDollarsGroup::Refresh(const EventPayload&) { Show(true); }
+void UIMainDollarsGroup::Refresh(const EventPayload&) {
+    Show(true);
+}
 
 void UIMainDollarsGroup::Show(bool roll) {
     const int32_t cents = MainFormats::DollarsToCents(UserData::Coin());
@@ -132,7 +142,9 @@ void UIMainCardGroup::OnDestroy() {
                                 NotificationDelegate::Bind(this, &UIMainCardGroup::Refresh));
 }
 
-void UIMainCardGroup::Refresh(const EventPayload&) { Show(true); }
+void UIMainCardGroup::Refresh(const EventPayload&) {
+    Show(true);
+}
 
 void UIMainCardGroup::Show(bool roll) {
     const int32_t cards = UserData::AmazonCard();

@@ -88,7 +88,8 @@ TEST_F(VideoButtonTest, TheButtonShowsLoadingWhileNoVideoIsReadyAndWatchOnceOneI
 // A panel that asks its video button in its own Awake, before the button woke.
 struct PanelAskingFirst : Component {
     void Awake() override {
-        if (Transform* t = Owner().transform.FindChild("videoBtn")) t->Owner().GetComponent<UIVideoADButton>()->CheckAD();
+        if (Transform* t = Owner().transform.FindChild("videoBtn"))
+            t->Owner().GetComponent<UIVideoADButton>()->CheckAD();
     }
 };
 

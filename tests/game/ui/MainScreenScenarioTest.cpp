@@ -17,9 +17,9 @@
 #include "engine/http/HttpClient.h"
 #include "engine/input/InputState.h"
 #include "engine/settings/Settings.h"
-#include "engine/ui/UiLayout.h"
 #include "engine/ui/ButtonBehaviours.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiLayout.h"
 #include "game/board/TNGameSystem.h"
 #include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
@@ -133,7 +133,8 @@ TEST_F(MainScreenScenario, ButtonsLetRoundCornersThroughShrinkWhilePressedAndSwe
         const CanvasRect r = UiRect(*button);
         // The square's corners are outside the round icon: touches there go
         // to whatever lies below, and a hold there drops on the board.
-        for (glm::vec2 f : {glm::vec2(0.06f), glm::vec2(0.94f), glm::vec2(0.06f, 0.94f), glm::vec2(0.94f, 0.06f)})
+        for (glm::vec2 f :
+             {glm::vec2(0.06f), glm::vec2(0.94f), glm::vec2(0.06f, 0.94f), glm::vec2(0.94f, 0.06f)})
             EXPECT_NE(EventSystem::Current()->Raycast(world, r.min + r.size * f, UiScreen::Layout()), button)
                 << path << " at " << f.x << ", " << f.y;
         const glm::vec2 corner = CanvasToScreen(r.min + r.size * 0.94f, UiScreen::Layout());
