@@ -146,6 +146,19 @@ TEST_F(MainScreenScenario, ButtonsLetRoundCornersThroughShrinkWhilePressedAndSwe
         host->StepFor(0.6, kDt);
     }
 
+    // The tool icons are not round: their whole square is the button's, gaps
+    // between the strokes included.
+    for (const char* tool : {"wallBtn", "shakeBtn", "noBaffleBtn"}) {
+        GameObject* button = world.Find(std::string("UIRoot/Canvas/Layer1/UIMainPanel/Content/") + tool);
+        ASSERT_NE(button, nullptr) << tool;
+        const CanvasRect r = UiRect(*button);
+        for (float x : {0.1f, 0.5f, 0.9f})
+            for (float y : {0.1f, 0.5f, 0.9f})
+                EXPECT_EQ(EventSystem::Current()->Raycast(world, r.min + r.size * glm::vec2(x, y), UiScreen::Layout()),
+                          button)
+                    << tool << " at " << x << ", " << y;
+    }
+
     // A press shrinks the button and a release gives it its size back.
     GameObject* cash = world.Find("UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/maxBonusBtn");
     ASSERT_NE(cash, nullptr);
