@@ -23,6 +23,7 @@
 #include "game/board/TNGameSystem.h"
 #include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
+#include "game/foundation/UtilUi.h"
 #include "game/effects/UIFlowLightInSA.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
@@ -46,6 +47,7 @@ protected:
         Settings::ResetGlobal();
         Resources::ResetForTests();
         BoardLaunch::ResetForTests();
+        Util::ResetUiForTests();  // the tap guard's last click belongs to an earlier host's clock
         Screen::SetSize({540.0f, 960.0f});
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
@@ -53,6 +55,7 @@ protected:
     }
     void TearDown() override {
         Input::ResetForTests();
+        Util::ResetUiForTests();
         BoardLaunch::ResetForTests();
         host.reset();
         unsetenv("TUMBLA_NETTIME_SITES");
