@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+#include <glm/vector_relational.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -53,7 +55,15 @@ void ButtonEffect::Release() {
     if (!down) return;
     down = false;
     if (UiImage* i = image.Get()) i->Owner().SetActive(false);
-    if (isChangeScale) Owner().transform.SetLocalScale(restScale);
+    // Give the size back only if it is still the pressed one: a ButtonHover on
+    // the same object that rescaled it meanwhile (the pointer left or came
+    // back while held) owns the size now.
+    if (isChangeScale) {
+        const glm::vec3 pressed = restScale * pressScale;
+        const glm::vec3 now = Owner().transform.LocalScale();
+        if (glm::all(glm::lessThan(glm::abs(now - pressed), glm::vec3(1e-4f))))
+            Owner().transform.SetLocalScale(restScale);
+    }
 }
 
 // ---- ButtonHover -----------------------------------------------------------

@@ -45,7 +45,9 @@ void UIVideoADButton::ReadFields(const nlohmann::json& fields, const TemplateCon
     if (auto it = fields.find("btnDisableSprite"); it != fields.end() && it->is_string()) btnDisableSprite = *it;
 }
 
-void UIVideoADButton::Awake() {
+// The panel holding the button may ask it before the button itself wakes
+// (a panel's Awake runs first): the parts are found on first use.
+void UIVideoADButton::FindParts() {
     GameObject& self = Owner();
     if (!button) button = ComponentRef<Button>::From(self.GetComponent<Button>());
     if (!iconVideoGo)
@@ -55,7 +57,10 @@ void UIVideoADButton::Awake() {
     if (!btnText)
         if (Transform* t = self.transform.FindChild("Text"))
             btnText = ComponentRef<UiText>::From(t->Owner().GetComponent<UiText>());
+}
 
+void UIVideoADButton::Awake() {
+    FindParts();
     CheckAD();
     ComponentRef<UIVideoADButton> me = ComponentRef<UIVideoADButton>::From(this);
     changeListener = ADManager::onRewardADChange.AddListener([me] {
@@ -71,6 +76,7 @@ void UIVideoADButton::OnDestroy() {
 }
 
 UIVideoADButton& UIVideoADButton::SetIsFree(bool isFree) {
+    FindParts();
     _isFree = isFree;
     if (isFree) {
         SetSprite(btnEnableSprite);
@@ -86,6 +92,7 @@ UIVideoADButton& UIVideoADButton::SetIsFree(bool isFree) {
 
 void UIVideoADButton::CheckAD() {
     if (_isFree) return;
+    FindParts();
     const bool ready = ADManager::IsCanShowAD(AdType::Reward);
     if (ready && _hasAd != true) {
         _hasAd = true;

@@ -52,6 +52,7 @@ public:
     void OnDestroy() override;
 
 private:
+    void FindParts();
     void SetSprite(const std::string& name);
     void SetText(int32_t key, const std::string& english);
 

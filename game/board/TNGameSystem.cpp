@@ -33,6 +33,7 @@
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
 #include "game/core/UI.h"
+#include "game/effects/UIFlowLightInSA.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
 #include "game/state/SaveCheckpoint.h"
@@ -50,6 +51,8 @@ void TNGameSystem::ReadFields(const nlohmann::json& f, const TemplateContext& co
     spwanPos = board_fields::Vec3(f, "spwanPos", spwanPos);
     spwanPosX = board_fields::Vec2(f, "spwanPosX", spwanPosX);
     factor = f.value("factor", factor);
+    moveTime = f.value("moveTime", moveTime);
+    delayMoveTime = f.value("delayMoveTime", delayMoveTime);
     dir = board_fields::Vec3(f, "dir", dir);
     auto path = [&](const char* key) { return context.FindHandle(f.value(key, "")); };
     savedSpwanPoint = path("savedSpwanPoint");
@@ -71,7 +74,10 @@ void TNGameSystem::ReadFields(const nlohmann::json& f, const TemplateContext& co
     }
 }
 
-void TNGameSystem::Awake() { Instance = this; }
+void TNGameSystem::Awake() {
+    Instance = this;
+    UIFlowLightInSA::SetSharedOffsets(moveTime, delayMoveTime);
+}
 
 void TNGameSystem::OnDestroy() {
     EventCenter::RemoveListener(EventID::ON_SAVEDCOIN, NotificationDelegate::Bind(this, &TNGameSystem::SavedCoin_Changed));

@@ -43,6 +43,9 @@ public:
     glm::vec3 spwanPos{0.0f, 40.0f, 118.0f};
     glm::vec2 spwanPosX{-20.0f, 20.0f};
     float factor = 100.0f;
+    // Where every flow-light sweep on screen starts (scene values, handed to
+    // the sweeps at creation so that they all move in step).
+    float moveTime = 0.0f, delayMoveTime = 0.0f;
     int64_t leaveTime = 0;  // server ticks of the last pause; 0 = never paused
     glm::vec3 savedSpwanPosVec{0.0f};
     glm::vec3 dir{1.0f, -1.3f, 0.0f};

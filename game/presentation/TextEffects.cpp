@@ -35,7 +35,8 @@ void TextRoll::Update() {
 
 void TextRoll::Show(std::int64_t value) {
     shown = value;
-    if (UiText* text = Owner().GetComponent<UiText>()) text->text = std::to_string(value);
+    if (UiText* text = Owner().GetComponent<UiText>())
+        text->text = format ? format(value) : std::to_string(value);
 }
 
 void TextSpacing::ReadFields(const nlohmann::json& f, const TemplateContext&) {

@@ -5,6 +5,8 @@
 // Text on the same object.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "engine/core/Component.h"
 
@@ -14,8 +16,12 @@ namespace tumbla {
 // accumulator gains (target - cur) x frame time x 2 and the shown value moves
 // by its whole part (the fraction is kept), stopping exactly at the target
 // once passed. A roll takes about half a second whatever the distance.
+// `format` turns the shown value into the text (empty: plain decimal), so a
+// balance can roll in its own format (grouped tokens, dollars from cents).
 class TextRoll : public Component {
 public:
+    std::function<std::string(std::int64_t)> format;
+
     void ChangeText(std::int64_t cur, std::int64_t target);
     void Update() override;
 

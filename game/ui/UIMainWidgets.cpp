@@ -11,6 +11,7 @@
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"
 #include "game/foundation/UtilUi.h"
+#include "game/presentation/TextEffects.h"
 #include "game/state/ServerSeams.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
@@ -47,6 +48,30 @@ void SetText(ObjectHandle h, const std::string& text) {
         if (auto* t = o->GetComponent<UiText>()) t->text = text;
 }
 
+// A balance text: with a TextRoll on it the number rolls from what it shows
+// now to `value` (at creation it is set at once); without one it is set.
+void ShowBalance(ObjectHandle h, int64_t value, bool roll, std::string (*format)(int64_t)) {
+    GameObject* o = h.Get();
+    if (!o) return;
+    if (auto* r = o->GetComponent<TextRoll>()) {
+        if (!r->format) r->format = format;
+        r->ChangeText(roll ? r->Shown() : value, value);
+        return;
+    }
+    if (auto* t = o->GetComponent<UiText>()) t->text = format(value);
+}
+
+std::string TokenText(int64_t tokens) {
+    return MainFormats::Tokens(tokens);
+}
+// The dollar text rolls in cents so that it passes through whole cents only.
+std::string CentsText(int64_t cents) {
+    return MainFormats::Dollars(static_cast<float>(cents) / 100.0f);
+}
+std::string CardText(int64_t cards) {
+    return MainFormats::Cards(static_cast<int32_t>(cards));
+}
+
 // The Button on the widget's own object opens `panel`.
 void OpenOnClick(Component& c, const char* panel) {
     if (auto* b = c.Owner().GetComponent<Button>())
@@ -64,7 +89,7 @@ void UIMainTokenGroup::Awake() {
     EventCenter::AddListener(EventID::UPDATECOIN,
                              NotificationDelegate::Bind(this, &UIMainTokenGroup::Refresh));
     OpenOnClick(*this, UI::UICONVERTPANEL);
-    Refresh();
+    Show(false);
 }
 
 void UIMainTokenGroup::OnDestroy() {
@@ -73,8 +98,12 @@ void UIMainTokenGroup::OnDestroy() {
 }
 
 void UIMainTokenGroup::Refresh(const EventPayload&) {
+    Show(true);
+}
+
+void UIMainTokenGroup::Show(bool roll) {
     const int32_t token = UserData::Token();
-    SetText(textToken, MainFormats::Tokens(token));
+    ShowBalance(textToken, token, roll, TokenText);
     UserData::ServerMirror().SetToken(token);
 }
 
@@ -83,7 +112,7 @@ void UIMainDollarsGroup::Awake() {
     EventCenter::AddListener(EventID::UPDATEHBCASH,
                              NotificationDelegate::Bind(this, &UIMainDollarsGroup::Refresh));
     OpenOnClick(*this, UI::UICONVERTPANEL);
-    Refresh();
+    Show(false);
 }
 
 void UIMainDollarsGroup::OnDestroy() {
@@ -92,9 +121,13 @@ void UIMainDollarsGroup::OnDestroy() {
 }
 
 void UIMainDollarsGroup::Refresh(const EventPayload&) {
-    const float dollars = UserData::Coin();
-    SetText(textDollar, MainFormats::Dollars(dollars));
-    UserData::ServerMirror().SetCoinChips(MainFormats::DollarsToCents(dollars));
+    Show(true);
+}
+
+void UIMainDollarsGroup::Show(bool roll) {
+    const int32_t cents = MainFormats::DollarsToCents(UserData::Coin());
+    ShowBalance(textDollar, cents, roll, CentsText);
+    UserData::ServerMirror().SetCoinChips(cents);
 }
 
 void UIMainCardGroup::Awake() {
@@ -102,7 +135,7 @@ void UIMainCardGroup::Awake() {
     EventCenter::AddListener(EventID::UPDATE_AMAZON_CARD,
                              NotificationDelegate::Bind(this, &UIMainCardGroup::Refresh));
     OpenOnClick(*this, UI::UICONVERTPANEL);
-    Refresh();
+    Show(false);
 }
 
 void UIMainCardGroup::OnDestroy() {
@@ -111,8 +144,12 @@ void UIMainCardGroup::OnDestroy() {
 }
 
 void UIMainCardGroup::Refresh(const EventPayload&) {
+    Show(true);
+}
+
+void UIMainCardGroup::Show(bool roll) {
     const int32_t cards = UserData::AmazonCard();
-    SetText(textAmazonCard, MainFormats::Cards(cards));
+    ShowBalance(textAmazonCard, cards, roll, CardText);
     UserData::ServerMirror().SetAmazonCard(cards);
 }
 

@@ -15,7 +15,8 @@
 //
 // The balance groups copy what they show into the local server's store
 // (dollars as cents, rounded as the player state rounds them) and open the
-// conversion panel when tapped. The hints only move on their events.
+// conversion panel when tapped. A balance text carrying a TextRoll rolls to
+// a new value in its own format (the dollars roll through whole cents). The hints only move on their events.
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,9 @@ public:
     void OnDestroy() override;
     void Refresh(const EventPayload& = {});
     ObjectHandle textToken;
+
+private:
+    void Show(bool roll);
 };
 
 class UIMainDollarsGroup : public Component {
@@ -51,6 +55,9 @@ public:
     void OnDestroy() override;
     void Refresh(const EventPayload& = {});
     ObjectHandle textDollar;
+
+private:
+    void Show(bool roll);
 };
 
 class UIMainCardGroup : public Component {
@@ -59,6 +66,9 @@ public:
     void OnDestroy() override;
     void Refresh(const EventPayload& = {});
     ObjectHandle textAmazonCard;
+
+private:
+    void Show(bool roll);
 };
 
 // A tab sliding in from the left edge while its count is above 0.

@@ -902,6 +902,8 @@ Obj Board() {
     o.Add("TNGameSystem", Json{{"spwanPos", V(dropPoint)},
                                {"spwanPosX", Json::array({-kDropHalfWidth, kDropHalfWidth})},
                                {"factor", std::round(factor * 100.0f) / 100.0f},
+                               {"moveTime", 0.25f},
+                               {"delayMoveTime", 0.5f},
                                {"collecters", collectors},
                                {"savedSpwanPoint", "Board/SavedSpawnPoint"},
                                {"baffles", "Baffles"},

@@ -121,6 +121,25 @@ TEST_F(ButtonBehavioursTest, EffectShowsTheOverlayAndScalesWhilePressed) {
     EXPECT_FLOAT_EQ(o.transform.LocalScale().x, 1.0f);
 }
 
+TEST_F(ButtonBehavioursTest, PressAndHoverOnOneButtonEndAtTheSizeThePointerCallsFor) {
+    GameObject& o = ButtonObject("Both", {100, 100});
+    o.AddComponent<ButtonHover>();
+    ButtonEffect& effect = o.AddComponent<ButtonEffect>();
+    effect.isChangeScale = true;
+    MoveTo({150, 150});
+    EXPECT_FLOAT_EQ(o.transform.LocalScale().x, ButtonHover::kHoverScale);
+    Down({150, 150});
+    EXPECT_FLOAT_EQ(o.transform.LocalScale().x, ButtonHover::kHoverScale * 0.9f);
+    Up({150, 150});
+    EXPECT_FLOAT_EQ(o.transform.LocalScale().x, ButtonHover::kHoverScale) << "released, still over it";
+
+    // Pressed, dragged off and let go away from it: back to 1, not to the hover size.
+    Down({150, 150});
+    MoveTo({400, 400});
+    Up({400, 400});
+    EXPECT_FLOAT_EQ(o.transform.LocalScale().x, 1.0f);
+}
+
 TEST_F(ButtonBehavioursTest, RaycastFilterLetsTouchesThroughTransparentPixels) {
     int below = 0;
     GameObject& under = ImageAt("Under", nullptr, {0, 0}, {200, 100}).Owner();

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "AdsTestSupport.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +22,7 @@
 #include "game/ads/TapjoyManager.h"
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
+#include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelTemplates.h"
 #include "services/offerwall/StandInOfferwall.h"
@@ -32,6 +36,7 @@ class OfferwallTest : public test::AdsTest {
 protected:
     OfferwallTest() {
         if (!ComponentRegistry::IsRegistered("Image")) RegisterUiComponents();
+        if (!ComponentRegistry::IsRegistered("CircleLoading")) RegisterPresentationComponents();
     }
     ~OfferwallTest() override {
         OfferwallStartup::ResetForTests();
@@ -185,6 +190,15 @@ TEST_F(OfferwallTest, TheListsButtonsWaitWithASpinnerUntilTheirWallIsReady) {
     };
     EXPECT_FALSE(ready(c->btnTapjoy, c->goTapjoyLoad));
     EXPECT_FALSE(ready(c->btnIronsource, c->goIronsourceLoad));
+    // The spinners turn, a full turn a second.
+    auto turn = [](const ObjectHandle& spinner) {
+        const glm::vec3 x = spinner.Get()->transform.LocalRotation() * glm::vec3(1, 0, 0);
+        return glm::degrees(std::atan2(x.y, x.x));
+    };
+    const float tapjoyBefore = turn(c->goTapjoyLoad), ironsourceBefore = turn(c->goIronsourceLoad);
+    Wait(0.25);
+    EXPECT_NEAR(std::fabs(std::remainder(turn(c->goTapjoyLoad) - tapjoyBefore, 360.0f)), 90.0f, 8.0f);
+    EXPECT_NEAR(std::fabs(std::remainder(turn(c->goIronsourceLoad) - ironsourceBefore, 360.0f)), 90.0f, 8.0f);
     Wait(4);
     EXPECT_TRUE(ready(c->btnTapjoy, c->goTapjoyLoad));
     EXPECT_TRUE(ready(c->btnIronsource, c->goIronsourceLoad));

@@ -17,13 +17,18 @@
 #include "engine/http/HttpClient.h"
 #include "engine/input/InputState.h"
 #include "engine/settings/Settings.h"
+#include "engine/ui/ButtonBehaviours.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiLayout.h"
 #include "game/board/TNGameSystem.h"
 #include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
 #include "game/state/Account.h"
+#include "game/foundation/UtilUi.h"
+#include "game/effects/UIFlowLightInSA.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
+#include "game/ui/UIGuidePanel.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -43,6 +48,7 @@ protected:
         Settings::ResetGlobal();
         Resources::ResetForTests();
         BoardLaunch::ResetForTests();
+        Util::ResetUiForTests();  // the tap guard's last click belongs to an earlier host's clock
         Screen::SetSize({540.0f, 960.0f});
         EngineRandom::InitState(20261225);
         logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
@@ -51,6 +57,7 @@ protected:
     }
     void TearDown() override {
         Input::ResetForTests();
+        Util::ResetUiForTests();
         BoardLaunch::ResetForTests();
         host.reset();
         unsetenv("TUMBLA_NETTIME_SITES");
@@ -112,6 +119,77 @@ TEST_F(MainScreenScenario, AHoldOverTheBoardDropsWithTheMainScreenOpenAndAButton
     const CanvasRect r = UiRect(*wall);
     const glm::vec2 onButton = CanvasToScreen(r.min + r.size * 0.5f, UiScreen::Layout());
     EXPECT_EQ(HoldFor(onButton, 2.0), 0);
+}
+
+TEST_F(MainScreenScenario, ButtonsLetRoundCornersThroughShrinkWhilePressedAndSweepInStepWithTheBoard) {
+    Boot();
+    // Past the tutorial, whose overlay takes every touch but the board's.
+    UserData::SetCurGuideID(UIGuidePanel::kLastStep);
+    if (auto* guide = PanelManager::Instance()->GetPanel<UIGuidePanel>(UI::UIGUIDEPANEL))
+        guide->ShowStep(UIGuidePanel::kLastStep);
+    host->StepFor(0.5, kDt);
+    World& world = host->GetWorld();
+    // The board's scene values are where every sweep starts.
+    EXPECT_GT(TNGameSystem::Instance->moveTime, 0.0f);
+    EXPECT_FLOAT_EQ(UIFlowLightInSA::SharedMoveTime(), TNGameSystem::Instance->moveTime);
+    EXPECT_FLOAT_EQ(UIFlowLightInSA::SharedDelayMoveTime(), TNGameSystem::Instance->delayMoveTime);
+
+    const std::pair<const char*, const char*> roundButtons[] = {
+        {"UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/infoBtn", UI::UIINFOPANEL},
+        {"UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/settingBtn", UI::UISETTINGPANEL}};
+    for (const auto& [path, opens] : roundButtons) {
+        GameObject* button = world.Find(path);
+        ASSERT_NE(button, nullptr) << path;
+        const CanvasRect r = UiRect(*button);
+        // The square's corners are outside the round icon: touches there go
+        // to whatever lies below, and a hold there drops on the board.
+        for (glm::vec2 f :
+             {glm::vec2(0.06f), glm::vec2(0.94f), glm::vec2(0.06f, 0.94f), glm::vec2(0.94f, 0.06f)})
+            EXPECT_NE(EventSystem::Current()->Raycast(world, r.min + r.size * f, UiScreen::Layout()), button)
+                << path << " at " << f.x << ", " << f.y;
+        const glm::vec2 corner = CanvasToScreen(r.min + r.size * 0.94f, UiScreen::Layout());
+        EXPECT_GE(HoldFor(corner, 1.0), 2) << path << ": the corner is the board's";
+        const glm::vec2 centre = CanvasToScreen(r.min + r.size * 0.5f, UiScreen::Layout());
+        EXPECT_EQ(HoldFor(centre, 1.0), 0) << path << ": the middle is the button's";
+        EXPECT_NE(PanelManager::Instance()->GetUI(opens).Get(), nullptr) << path << " opens " << opens;
+        PanelManager::Instance()->Close(opens);
+        host->StepFor(0.6, kDt);
+    }
+
+    // The tool icons are not round: their whole square is the button's, gaps
+    // between the strokes included.
+    for (const char* tool : {"wallBtn", "shakeBtn", "noBaffleBtn"}) {
+        GameObject* button = world.Find(std::string("UIRoot/Canvas/Layer1/UIMainPanel/Content/") + tool);
+        ASSERT_NE(button, nullptr) << tool;
+        const CanvasRect r = UiRect(*button);
+        for (float x : {0.1f, 0.5f, 0.9f})
+            for (float y : {0.1f, 0.5f, 0.9f})
+                EXPECT_EQ(EventSystem::Current()->Raycast(world, r.min + r.size * glm::vec2(x, y), UiScreen::Layout()),
+                          button)
+                    << tool << " at " << x << ", " << y;
+    }
+
+    // A press shrinks the button and a release gives it its size back.
+    GameObject* cash = world.Find("UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/maxBonusBtn");
+    ASSERT_NE(cash, nullptr);
+    const CanvasRect r = UiRect(*cash);
+    const glm::vec2 at = CanvasToScreen(r.min + r.size * 0.5f, UiScreen::Layout());
+    input.BeginFrame();
+    input.OnPointerMove(kMousePointerId, at);
+    host->StepFor(0.1, kDt);
+    const float rest = cash->transform.LocalScale().x;
+    EXPECT_NEAR(rest, ButtonHover::kHoverScale, 1e-3f) << "the pointer over it";
+    input.BeginFrame();
+    input.OnPointerDown(kMousePointerId, at);
+    host->StepFor(0.1, kDt);
+    EXPECT_NEAR(cash->transform.LocalScale().x, rest * 0.9f, 1e-3f);
+    input.BeginFrame();
+    input.OnPointerUp(kMousePointerId, at);
+    host->StepFor(0.1, kDt);
+    // The click opened the conversion panel, which now lies under the
+    // pointer: neither pressed nor hovered.
+    EXPECT_NE(PanelManager::Instance()->GetUI(UI::UICONVERTPANEL).Get(), nullptr);
+    EXPECT_NEAR(cash->transform.LocalScale().x, 1.0f, 1e-3f);
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ TEST_F(MainScreenTest, BalancesShowTheirFormatsAndCopyWhatTheyShowIntoTheServer)
     EventCenter::PostDispatchEvent(EventID::UPDATEHBCASH);
     UserData::SetAmazonCard(7);
     EventCenter::PostDispatchEvent(EventID::UPDATE_AMAZON_CARD);
+    Wait(0.6);  // the rolls end
     EXPECT_EQ(Text(kToken), "1,000,000");
     EXPECT_EQ(Text(kDollar), "12.5");
     EXPECT_EQ(Text(kCard), "7");
@@ -156,8 +157,65 @@ TEST_F(MainScreenTest, BalancesShowTheirFormatsAndCopyWhatTheyShowIntoTheServer)
     // 1.05 is 1.0499999 as a float: the widget's copy rounds, as the setter does.
     UserData::SetCoin(1.05f);
     EventCenter::PostDispatchEvent(EventID::UPDATEHBCASH);
+    Wait(0.6);
     EXPECT_EQ(Text(kDollar), "1.05");
     EXPECT_EQ(mirror->chips.back(), 105);
+}
+
+TEST_F(MainScreenTest, BalancesRollFromTheOldValueToTheNewInTheirFormats) {
+    UserData::SetCoin(3.0f);
+    Open();
+    EXPECT_EQ(Text(kToken), "0") << "the first value is shown at once";
+    EXPECT_EQ(Text(kDollar), "3");
+
+    UserData::SetToken(1000000);
+    EventCenter::PostDispatchEvent(EventID::UPDATECOIN);
+    UserData::SetCoin(12.5f);
+    EventCenter::PostDispatchEvent(EventID::UPDATEHBCASH);
+    UserData::SetAmazonCard(40);
+    EventCenter::PostDispatchEvent(EventID::UPDATE_AMAZON_CARD);
+    EXPECT_EQ(mirror->tokens.back(), 1000000) << "the server copy takes the value, not the text";
+    EXPECT_EQ(mirror->chips.back(), 1250);
+
+    // A quarter of a second in, each text is half-way, in its own format.
+    Wait(0.25);
+    const std::string token = Text(kToken);
+    std::string digits;
+    for (char c : token)
+        if (c != ',') digits += c;
+    const int64_t tokens = std::stoll(digits);
+    EXPECT_GT(tokens, 300000) << token;
+    EXPECT_LT(tokens, 700000) << token;
+    EXPECT_EQ(token, MainFormats::Tokens(tokens)) << "grouped while it rolls";
+    const std::string dollar = Text(kDollar);
+    const float dollars = std::stof(dollar);
+    EXPECT_GT(dollars, 5.0f) << dollar;
+    EXPECT_LT(dollars, 10.5f) << dollar;
+    EXPECT_EQ(dollar, MainFormats::Dollars(dollars)) << "no trailing zeros while it rolls";
+    const int32_t cards = std::stoi(Text(kCard));
+    EXPECT_GT(cards, 10);
+    EXPECT_LT(cards, 30);
+
+    Wait(0.35);
+    EXPECT_EQ(Text(kToken), "1,000,000");
+    EXPECT_EQ(Text(kDollar), "12.5");
+    EXPECT_EQ(Text(kCard), "40");
+
+    // A change while rolling carries on from what is shown, down as well as up.
+    UserData::SetToken(2000);
+    EventCenter::PostDispatchEvent(EventID::UPDATECOIN);
+    Wait(0.1);
+    UserData::SetToken(0);
+    EventCenter::PostDispatchEvent(EventID::UPDATECOIN);
+    Wait(0.02);
+    const std::string midway = Text(kToken);
+    digits.clear();
+    for (char c : midway)
+        if (c != ',') digits += c;
+    EXPECT_GT(std::stoll(digits), 2000) << "no jump to the second target: " << midway;
+    EXPECT_LT(std::stoll(digits), 1000000) << "nor back to where the first roll began: " << midway;
+    Wait(0.6);
+    EXPECT_EQ(Text(kToken), "0");
 }
 
 TEST_F(MainScreenTest, EnergyCountdownIsHiddenAtFortyAndRunsFromThirtyNine) {

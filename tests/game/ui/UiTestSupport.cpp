@@ -15,6 +15,7 @@
 #include "game/effects/EffectComponents.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
+#include "game/presentation/UiAnimations.h"
 #include "game/state/UserData.h"
 #include "game/ui/UiStartup.h"
 
@@ -40,6 +41,7 @@ UiTest::UiTest() : world(host.GetWorld()) {
     ResetAll();
     RegisterUiComponents();
     RegisterEffectComponents();  // effects the panels' templates carry
+    RegisterPresentationComponents();  // rolling balances, loading circles
     struct Recorder : UiSound {
         std::vector<std::string>* out;
         explicit Recorder(std::vector<std::string>* o) : out(o) {}
