@@ -331,6 +331,26 @@ TEST_F(SceneStateTest, TappingTheLuckyEnergyJarOpensItsPanelAndDropsNothing) {
     EXPECT_EQ(board->dropCount, drops);
 }
 
+TEST_F(SceneStateTest, TheFirstNightsEndAsksForARatingOnceAndLaterNightsDoNot) {
+    auto counter = UserData::CounterInfo();
+    counter->isRateGuideFinish = false;
+    UserData::SetCounterInfo(counter);
+    PanelManager* panels = PanelManager::Instance();
+    ASSERT_TRUE(panels);
+    for (int night = 1; night <= 2; ++night) {
+        SCOPED_TRACE(night);
+        SceneStateManager::ChangeState(SceneState::Id::NIGHT, 45, false);
+        Wait(0.5);
+        EXPECT_FALSE(panels->GetUI(UI::UI_RATE_PANEL).Get()) << "not while the night runs";
+        SceneStateManager::ChangeState(SceneState::Id::DAY, 0, false);
+        Wait(0.5);
+        EXPECT_EQ(static_cast<bool>(panels->GetUI(UI::UI_RATE_PANEL).Get()), night == 1);
+        EXPECT_TRUE(UserData::CounterInfo()->isRateGuideFinish);
+        panels->Close(UI::UI_RATE_PANEL);
+        Wait(0.5);
+    }
+}
+
 TEST_F(SceneStateTest, TheNightAndTapLabelsPickTheJapaneseSpriteOnlyForJapan) {
     struct Case {
         const char* country;
