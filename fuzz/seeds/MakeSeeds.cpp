@@ -3,7 +3,7 @@
 // answers from the local records and from the stand-in backends, their
 // requests, automation scripts, and the files the game ships and the
 // configuration host serves (language tables, phone zones, push texts,
-// remote game configuration).
+// remote game configuration, offerwall configuration).
 //
 //   tumbla-fuzz-seeds <corpus folder>     (fuzz/corpus in the tree)
 //
@@ -302,6 +302,8 @@ void ShippedFiles() {
         Seed("push_texts", file, fuzz::ReadSourceFile(config + file));
     }
     Seed("remote_config", "gameconfig.json", fuzz::ReadSourceFile(config + "gameconfig.json"));
+    Seed("offerwall_config", "offerwall.json", fuzz::ReadSourceFile(config + "offerwall.json"));
+    Seed("offerwall_config", "never", R"({ "time": -1 })");
 }
 
 }  // namespace
