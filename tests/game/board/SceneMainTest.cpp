@@ -620,10 +620,9 @@ TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsUnderAHeldFing
     EXPECT_EQ(t.tunnelled, 0);
 }
 
-// Not met yet: a token squeezed between the deck and the back board's lower
-// edge (mostly near the slot's ends) is pressed up to 0.6 into the deck, a
-// pile's bottom token sinks a little over 0.1 into the table, and some
-// falling tokens get a pin inside them.
+// Not met yet: in the same run one token is pressed over 0.1 into the table
+// and one into the deck for 3-4 frames (tokens landing under the slot are
+// hit by the next ones at up to 150 units/s); none meets a pin inside it.
 TEST_F(SceneMainTest, DISABLED_NothingSinksOrMeetsAPinInsideItUnderAHeldFinger) {
     EngineRandom::InitState(79);
     ASSERT_TRUE(LoadMain());
