@@ -238,8 +238,10 @@ private:
             const btScalar sx = x >= 0 ? 1.0f : -1.0f;
             const btScalar ex = x - sx * rD, ey = y - std::clamp(y, -flat, flat);
             dist = std::sqrt(ex * ex + ey * ey);
-            if (dist > 1e-6f) nx = ex / dist, ny = ey / dist;
-            else nx = sx, ny = 0;
+            if (dist > 1e-6f)
+                nx = ex / dist, ny = ey / dist;
+            else
+                nx = sx, ny = 0;
         }
         const btScalar depth = dist - rR;
         if (depth > manifold->getContactBreakingThreshold()) return true;
@@ -256,8 +258,10 @@ private:
         for (int i = 0; i < points; ++i) {
             const btScalar t = points == 1 ? (t0 + t1) / 2 : (i == 0 ? t0 : t1);
             const btVector3 onRod = axisAt + p * t - n * rR;
-            if (rodIsA) Add(n, onRod - n * depth, depth);  // B is the disc: its normal points to the rod
-            else Add(-n, onRod, depth);
+            if (rodIsA)
+                Add(n, onRod - n * depth, depth);  // B is the disc: its normal points to the rod
+            else
+                Add(-n, onRod, depth);
         }
         return true;
     }
@@ -422,9 +426,11 @@ struct CoinCreateFunc : btCollisionAlgorithmCreateFunc {
 void RegisterCoinContacts(PhysicsWorld::Impl& w) {
     btCollisionConfiguration& config = *w.config;
     w.coinCoinCreate = std::make_unique<CoinCreateFunc>(
-        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE), w.tuning.rodShed);
+        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE),
+        w.tuning.rodShed);
     w.coinBoxCreate = std::make_unique<CoinCreateFunc>(
-        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE), w.tuning.rodShed);
+        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
+        w.tuning.rodShed);
     w.dispatcher->registerCollisionCreateFunc(CYLINDER_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE,
                                               w.coinCoinCreate.get());
     // The routine sorts out which side is the cylinder, so one function
