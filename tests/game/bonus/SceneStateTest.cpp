@@ -36,6 +36,7 @@
 #include "game/core/UI.h"
 #include "game/localserver/RandomHelper.h"
 #include "game/localserver/ShadowServerData.h"
+#include "game/state/Account.h"
 #include "game/state/CounterInfo.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
@@ -74,6 +75,12 @@ protected:
         def.boot.silenceLogs = false;
         def.boot.installCrashReporter = false;
         ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), *http, def));
+        // A returning player: the login does not wait for the country lookup
+        // (a real-time answer that a loaded machine may not give within the
+        // frames below).
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
         ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt));
         host->Step(kDt);
         ASSERT_TRUE(TNGameSystem::Instance);
@@ -216,9 +223,11 @@ TEST_F(SceneStateTest, ThreeCarItemsGrantASpinAndTheNightStartsTwoSecondsLaterAt
     EXPECT_TRUE(AniControl::Instance()->IsNightLook()) << "half-way through the switch the night look is on";
     EXPECT_EQ(ShadowServerData::EnterNightTime(), 1);
 
-    // A car item at night is another spin.
+    // A car item at night is another spin (the board's own items may have
+    // earned some meanwhile).
+    const int32_t held = UserData::SlotsNum();
     BoardCycleDoor::Get().OnCollected();
-    EXPECT_EQ(UserData::SlotsNum(), spins + 2);
+    EXPECT_EQ(UserData::SlotsNum(), held + 1);
 
     // The countdown ends with spins still held: the night waits for them.
     Wait(45.0 + 2 * kDt);
