@@ -117,7 +117,10 @@ public:
 };
 
 // Past the restore's 0.2 s before the restored items show.
-const std::string kLook = "frames 30; dump; quit";
+// The state once the board is up: the login takes a varying number of frames
+// (a new player's waits for the country), so the first dump in phase Ready
+// counts.
+const std::string kLook = "frames 20; dump; frames 10; dump; frames 30; dump; frames 60; dump; frames 120; dump; quit";
 
 // Thirty drops, then half a minute of the board settling (past three of the
 // periodic saves), with the state dumped at every step.
@@ -126,6 +129,13 @@ std::string DropScript() {
     for (int i = 0; i < 30; ++i) s += "tap " + std::to_string(200 + (i % 5) * 30) + " 300; wait 0.35; dump; ";
     for (int i = 0; i < 60; ++i) s += "wait 0.5; dump; ";
     return s + "quit";
+}
+
+// The first "player" section dumped with the board up (nothing when none was).
+std::vector<nlohmann::json> ReadyDump(const std::vector<nlohmann::json>& dumps) {
+    for (const auto& d : dumps)
+        if (d.value("phase", "") == "Ready") return {d};
+    return {};
 }
 
 // Every "player" section the run dumped.
@@ -159,7 +169,7 @@ TEST(KillRestart, AKilledGameComesBackAsOneMomentOfItsPlay) {
         TempFolder dir;
         Game game(dir.path, kLook);
         ASSERT_EQ(game.Wait(60.0), 0) << game.output.substr(0, 2000);
-        const auto start = PlayerDumps(game.output);
+        const auto start = ReadyDump(PlayerDumps(game.output));
         ASSERT_EQ(start.size(), 1u);
         note(start[0].value("energy", 0), start[0].value("itemsOnBoard", 0));
     }
@@ -185,7 +195,7 @@ TEST(KillRestart, AKilledGameComesBackAsOneMomentOfItsPlay) {
         }
         Game again(dir.path, kLook);
         ASSERT_EQ(again.Wait(60.0), 0) << again.output.substr(0, 2000);
-        const auto dumps = PlayerDumps(again.output);
+        const auto dumps = ReadyDump(PlayerDumps(again.output));
         ASSERT_EQ(dumps.size(), 1u) << again.output.substr(0, 2000);
         const int energy = dumps[0].value("energy", -1), items = dumps[0].value("itemsOnBoard", -1);
         const auto it = itemsAt.find(energy);
