@@ -3,6 +3,9 @@
 // new process rebuilds the same board from the saved snapshot.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +105,12 @@ protected:
         auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
         account->country = "US";
         UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt))
+        ASSERT_TRUE(host->StepUntil([] {
+            // The scene loads off the frame loop: give it real time too.
+            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }, 6000, kDt))
             << BoardLaunch::PhaseName(BoardLaunch::CurrentPhase());
         host->Step(kDt);  // the scene's start step: the board places or restores its items
         ASSERT_TRUE(TNGameSystem::Instance);

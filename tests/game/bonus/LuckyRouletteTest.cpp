@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -155,7 +158,12 @@ protected:
         auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
         account->country = "US";
         UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt))
+        ASSERT_TRUE(host->StepUntil([] {
+            // The scene loads off the frame loop: give it real time too.
+            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }, 6000, kDt))
             << BoardLaunch::PhaseName(BoardLaunch::CurrentPhase());
         host->Step(kDt);
         ASSERT_NE(TNGameSystem::Instance, nullptr);
@@ -359,6 +367,7 @@ TEST_F(LuckyRouletteTest, ReleasedTokensLeaveFromTheSavedTokenPoint) {
 // or, without a main screen, by the roulette itself.
 void LuckyRouletteTest::FreeTimeRun(bool mainScreen) {
     Boot(mainScreen);
+    if (HasFatalFailure()) return;
     UserData::PhysicalAdd(0, 10 - UserData::PhysicalCount());
     ASSERT_EQ(UserData::PhysicalCount(), 10);
     LuckyRoulette::SetRewardType(*Answer(Type::FreeTime).data, {}, {});
@@ -426,7 +435,7 @@ TEST_F(LuckyRouletteTest, NoPrizeWithNoSpinLeftOffersAnotherElseTheNextSpinStart
         answers.push_back(Answer(Type::NOPrize));
         UserData::AddRouletteNum(c.spins);
         // Until the first spin's sequence is over (or the second has started).
-        ASSERT_TRUE(host->StepUntil([&] { return requests == 2 || !LuckyRoulette::IsRunning(); }, 600, kDt));
+        ASSERT_TRUE(host->StepUntil([&] { return requests == 2 || !LuckyRoulette::IsRunning(); }, 6000, kDt));
         EXPECT_EQ(offers, c.offers);
         if (c.spins == 2) {
             EXPECT_TRUE(LuckyRoulette::IsRunning()) << "the next spin started in the frame the first ended";

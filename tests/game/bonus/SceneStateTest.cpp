@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 #include <vector>
 
@@ -81,7 +84,12 @@ protected:
         auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
         account->country = "US";
         UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt));
+        ASSERT_TRUE(host->StepUntil([] {
+            // The scene loads off the frame loop: give it real time too.
+            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }, 6000, kDt));
         host->Step(kDt);
         ASSERT_TRUE(TNGameSystem::Instance);
         board = TNGameSystem::Instance;

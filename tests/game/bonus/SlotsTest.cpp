@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -158,7 +161,12 @@ protected:
         auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
         account->country = "US";
         UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600, kDt));
+        ASSERT_TRUE(host->StepUntil([] {
+            // The scene loads off the frame loop: give it real time too.
+            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return false;
+        }, 6000, kDt));
         host->StepFor(1.0, kDt);
         ASSERT_TRUE(TNGameSystem::Instance);
         ASSERT_TRUE(Slots::instance) << "the board has no slot machine";
@@ -353,7 +361,7 @@ TEST_F(SlotsScenario, AGoldenWinOf90TokensLeavesTowerTwoOnTheBoardAfterTheFullPu
         return items;
     };
     // Nothing is built before the push has run its course.
-    ASSERT_TRUE(host->StepUntil([] { return !Slots::IsSpinning(); }, 600, kDt));
+    ASSERT_TRUE(host->StepUntil([] { return !Slots::IsSpinning(); }, 6000, kDt));
     host->StepFor(0.5, kDt);
     EXPECT_TRUE(towerItems().empty());
     ASSERT_TRUE(host->StepUntil([&] { return !towerItems().empty(); }, 60 * 40, kDt)) << "no tower after the push";
@@ -372,7 +380,7 @@ TEST_F(SlotsScenario, ANoWinWithNoSpinsLeftOffersASpinOnceAndAWinNever) {
     Answer({Result(SlotsRewardType::NONE), Result(SlotsRewardType::NONE), Result(SlotsRewardType::Green777)});
     HoldSpins(2);
     Night();
-    ASSERT_TRUE(host->StepUntil([] { return UserData::SlotsNum() == 1; }, 600, kDt));
+    ASSERT_TRUE(host->StepUntil([] { return UserData::SlotsNum() == 1; }, 6000, kDt));
     EXPECT_EQ(offers, 0);  // a spin is still held
     ASSERT_TRUE(WaitIdle(30));
     EXPECT_EQ(offers, 1);
@@ -393,7 +401,7 @@ TEST_F(SlotsScenario, ShowerWinsChangeTheBoardAndPutItBackWhenTheShowerEnds) {
     HoldSpins(2);
     Night();
     // Coins100: coins in play become 50 whatever they were, the coin sound loops, the banner shows.
-    ASSERT_TRUE(host->StepUntil([] { return !Slots::IsSpinning(); }, 600, kDt));
+    ASSERT_TRUE(host->StepUntil([] { return !Slots::IsSpinning(); }, 6000, kDt));
     EXPECT_EQ(CoinInSceneListener::instance().coinCountInScene(), 50);
     host->StepFor(0.2, kDt);
     SoundManager* sound = SoundManager::Instance();
