@@ -137,40 +137,37 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
         c.Equal("guide/step", 0);
         c.Equal("guide/open", true);
         c.Open("UIGuidePanel");
-    } else if (name == "play") {
-        c.Equal("guide/step", 7);
-        c.Open("UIGuidePanel", false);
-        c.Grew("engine/time", 599);
-        c.Grew("player/drops", 100);
-        c.Grew("player/tokens", 1);
-    } else if (name == "settled") {
-        c.Equal("cycle/state", "DAY");
-        c.Equal("roulette/running", false);
-        c.Equal("slots/spinning", false);
     } else if (name == "collection") {
+        c.Equal("cycle/state", "DAY");
         c.Equal("cycle/stage", 1);
         c.Equal("cycle/lightsLit", 5);
         c.That(Num(dump, "cycle/count") > 0, "the collection's count is " + At(dump, "cycle/count").dump());
-    } else if (name == "night") {
-        c.Grew("slots/spinsStarted", 1);
-        c.Equal("cycle/collected", 0);
-    } else if (name == "slot spins") {
-        c.Grew("slots/spinsStarted", 2);
-        c.That(At(dump, "slots/lastResult").is_object(), "no slot result was played");
-        c.Equal("cycle/state", "DAY");
     } else if (name == "roulette spin") {
         c.Equal("cycle/state", "DAY");
-        c.Equal("roulette/running", true);
-    } else if (name == "roulette prize") {
-        c.Equal("roulette/running", false);
-        c.Grew("roulette/spinsPlayed", 1);
-        const int type = At(dump, "roulette/lastType").get<int>();
-        for (const RainPrize& p : kRainPrizes) {
-            if (p.type != type) continue;
-            // A few may already be pushed off the table's edge.
-            c.Grew(p.board, p.count * 0.6);
-        }
+        c.Equal("cycle/rouletteRunning", true);
+    } else if (name == "night") {
+        c.Equal("cycle/state", "NIGHT");
+        c.Equal("cycle/collected", 0);
+        // The roulette's prize landed before the night came.
+        c.That(Num(dump, "roulette/spinsPlayed") >= 1, "no roulette spin was played");
+        const json type = At(dump, "roulette/lastType");
+        for (const RainPrize& p : kRainPrizes)
+            if (type == p.type) c.Grew(p.board, p.count * 0.6);  // a few may be pushed off the edge already
         if (type == 2) c.That(Num(dump, "roulette/freeTime") > 0, "the free time prize started no free time");
+        c.That(type != -1, "the roulette has no result");
+    } else if (name == "slot spins") {
+        c.Equal("cycle/state", "NIGHT");
+        c.Grew("slots/spinsStarted", 1);
+        c.That(At(dump, "slots/lastResult").is_object(), "no slot result was played");
+    } else if (name == "day again") {
+        c.Equal("cycle/state", "DAY");
+        c.Equal("slots/spinning", false);
+        c.Open("UIRatePanel");
+    } else if (name == "play") {
+        c.Equal("guide/step", 7);
+        c.Open("UIGuidePanel", false);
+        c.Grew("engine/time", 590);
+        c.Grew("player/drops", 100);
     } else if (name == "tool panel") {
         c.Open("UIWallPanel");
         c.Equal("tools/panels/wall/freeCount", 1);
@@ -187,16 +184,16 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
         c.Grew("ads/rewards", 1);
     } else if (name == "energy at zero") {
         c.Equal("player/energy", 0);
-        c.Open("UIPhysicalPanel");
+        c.Open("UIFreePhysicalPanel");
     } else if (name == "refilled by video") {
-        c.Open("UIPhysicalPanel", false);
+        c.Open("UIFreePhysicalPanel", false);
         c.Equal("player/energy", 40);
         c.Grew("ads/rewards", 1);
         c.That(Num(dump, "refill/videoRefills") == Num(previous, "refill/videoRefills") - 1,
                "video refills left: " + At(dump, "refill/videoRefills").dump() + " after " +
                    At(previous, "refill/videoRefills").dump());
     } else if (name == "count panel") {
-        c.Open("UICountPanel");
+        c.Open("UICountOfferwallPanel");
         c.Equal("player/energy", 0);
         c.That(At(dump, "refill/countPanel").is_object(), "the count panel shows nothing");
     } else if (name == "offerwall credit") {
@@ -229,6 +226,7 @@ const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart() {
         {"the slot reels and the roulette wheel mid-turn", "a queued spin plays again from the start"},
         {"the energy countdown", "counted from the start again"},
         {"the engine's frame and time, fly-ins, toasts", "belong to one sitting"},
+        {"the offerwall credits counted", "counted for one sitting; what they paid is in the energy"},
     };
     return kList;
 }
@@ -244,7 +242,7 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
                           "player/freeTools", "player/videoTokens", "player/noVideoTokens", "cycle/state",
                           "cycle/stage", "cycle/lightsLit", "cycle/luckyPower", "slots/spinsLeft",
                           "roulette/spinsLeft", "cash/history", "guide/step", "refill/videoRefills",
-                          "refill/freeRefills", "offerwall/credits/total", "offerwall/tapjoy/completed"})
+                          "refill/freeRefills", "offerwall/tapjoy/completed"})
         same(p);
     same("player/dollars", 0.005);
     // The board's items come back from its snapshot; a few may settle differently.

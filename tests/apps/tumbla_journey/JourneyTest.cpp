@@ -61,7 +61,11 @@ protected:
         std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir.Path() / "xdg-config").string()},
                                                {"XDG_STATE_HOME", (dir.Path() / "xdg-state").string()},
                                                {"TUMBLA_DEVSERVER_FIXEDVERIFYCODE", kFixedCode}};
-        if (!country.empty()) env["TUMBLA_DEVSERVER_DEFAULTCOUNTRY"] = country;
+        // The stand-in backends answer the country by the caller's address.
+        const fs::path settings = dir.Path() / "xdg-config" / "tumbla2" / "settings.json";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings, std::ios::trunc)
+            << json{{"devserver", {{"countryByAddress", {{"127.0.0.1", country.empty() ? "US" : country}}}}}}.dump();
         return env;
     }
     static bool Windowed() {
@@ -123,7 +127,10 @@ protected:
         const json& before = p.dumps.back();
         const std::string clock = before["player"]["clock"].get<std::string>();
         GameRun again = test::RunGame(TUMBLA_EXE, Data(),
-                                      {"--auto", "clock " + clock.substr(0, 10) + "T" + clock.substr(11) + "; wait 1; dump; quit"},
+                                      {"--auto", "clock " + clock.substr(0, 10) + "T" + clock.substr(11) +
+                                                 // The cash history is the server's: its panel asks for it.
+                                                 "; wait 1; panel show UIConvertPanel; wait 1; click "
+                                                 "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit"},
                                       Env(country));
         ASSERT_EQ(again.status, 0) << again.err;
         const auto dumps = again.Dumps();
@@ -163,7 +170,9 @@ TEST_F(Journey, TheSameJourneyInJapaneseMissesNoKeyAndDrawsNoMissingGlyphBox) {
     const fs::path shots = fs::path(TUMBLA_JOURNEY_OUT) / "shots-ja";
     const Played p = Play("JP", shots);
     ASSERT_FALSE(p.dumps.empty());
-    EXPECT_EQ(p.dumps.back()["lang"]["language"], "Chinese") << "the file chosen for Japan";
+    // The country is looked up a few seconds after the start: from then on the texts are Japanese.
+    for (size_t n = 1; n < p.dumps.size(); ++n)
+        EXPECT_EQ(p.dumps[n]["lang"]["language"], "Chinese") << "the file chosen for Japan, dump " << n;
     EXPECT_EQ(p.run.Count("Key not exits:"), 0u);
     Sheet(p, fs::path(TUMBLA_JOURNEY_OUT) / "contact-sheet-ja.png");
     Restart(p, "JP");
@@ -191,6 +200,7 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
         "offerwall": {"serverEnergy": 40, "credits": {"count": 1, "total": 37}},
         "lang": {"missingKeys": []},
         "roulette": {"running": false, "spinsPlayed": 2, "lastType": 5, "freeTime": 0},
+        "cycle": {"state": "NIGHT", "collected": 0},
         "tools": {"board": {"coins": 12, "tokens": 50}}
     })");
     json before = good;
@@ -199,7 +209,7 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
     before["offerwall"]["credits"] = {{"count", 0}, {"total", 0}};
     before["player"]["energy"] = 3;
     before["offerwall"]["serverEnergy"] = 3;
-    EXPECT_EQ(journey::Check("roulette prize", good, before), std::vector<std::string>{});
+    EXPECT_EQ(journey::Check("night", good, before), std::vector<std::string>{});
 
     struct Case {
         const char* milestone;
@@ -207,11 +217,11 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
         json value;
         const char* expected;  // a piece of the problem reported
     } cases[] = {
-        {"roulette prize", "/tools/board/coins", 3, "tools/board/coins went from 2 to 3"},
-        {"roulette prize", "/player/serverTokens", 4, "the server's tokens 4 differ"},
-        {"roulette prize", "/player/cards", -1, "player/cards is -1"},
-        {"roulette prize", "/offerwall/serverEnergy", 41, "the server's energy 41 differs"},
-        {"roulette prize", "/lang/missingKeys", json::array({7211}), "language keys missing: [7211]"},
+        {"night", "/tools/board/coins", 3, "tools/board/coins went from 2 to 3"},
+        {"night", "/player/serverTokens", 4, "the server's tokens 4 differ"},
+        {"night", "/player/cards", -1, "player/cards is -1"},
+        {"night", "/offerwall/serverEnergy", 41, "the server's energy 41 differs"},
+        {"night", "/lang/missingKeys", json::array({7211}), "language keys missing: [7211]"},
         {"offerwall credit", "/player/energy", 3, "energy 3 after 3 and an offerwall credit of 37"},
         {"no such milestone", "/player/tokens", 5, "no checks are known"},
     };
