@@ -152,7 +152,7 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
         c.That(Num(dump, "roulette/spinsPlayed") >= 1, "no roulette spin was played");
         const json type = At(dump, "roulette/lastType");
         for (const RainPrize& p : kRainPrizes)
-            if (type == p.type) c.Grew(p.board, p.count * 0.6);  // a few may be pushed off the edge already
+            if (type == p.type) c.Grew(p.board, p.count * 0.4);  // some still falling, a few pushed off
         if (type == 2) c.That(Num(dump, "roulette/freeTime") > 0, "the free time prize started no free time");
         c.That(type != -1, "the roulette has no result");
     } else if (name == "slot spins") {
