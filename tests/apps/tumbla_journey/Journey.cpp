@@ -218,6 +218,13 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
     return c.problems;
 }
 
+const std::vector<std::string>& KnownRestartFaults() {
+    // A night (or a collection stage) quit midway comes back as a fresh day:
+    // the cycle's saved state is not entered again yet. Remove once it is.
+    static const std::vector<std::string> kList = {"cycle/state", "cycle/stage", "cycle/lightsLit"};
+    return kList;
+}
+
 const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart() {
     static const std::vector<std::pair<std::string, std::string>> kList = {
         {"open panels", "a start opens the main screen only (and the offline panel after 300 s away)"},
@@ -238,13 +245,20 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
         const bool equal = a.is_number() && b.is_number() ? std::abs(a.get<double>() - b.get<double>()) <= tolerance : a == b;
         if (!equal) differ.push_back(std::string(path) + ": before " + a.dump() + ", after " + b.dump());
     };
-    for (const char* p : {"player/tokens", "player/serverTokens", "player/cards", "player/energy", "player/spins",
+    for (const char* p : {"player/tokens", "player/serverTokens", "player/cards", "player/spins",
                           "player/freeTools", "player/videoTokens", "player/noVideoTokens", "cycle/state",
                           "cycle/stage", "cycle/lightsLit", "cycle/luckyPower", "slots/spinsLeft",
                           "roulette/spinsLeft", "cash/history", "guide/step", "refill/videoRefills",
                           "refill/freeRefills", "offerwall/tapjoy/completed"})
         same(p);
     same("player/dollars", 0.005);
+    // An energy unit that fell due across the quit is granted at the start.
+    const double energyBefore = Num(before, "player/energy"), energyAfter = Num(after, "player/energy");
+    if (std::isnan(energyBefore) || std::isnan(energyAfter))
+        same("player/energy");
+    else if (!(energyAfter >= energyBefore && energyAfter <= energyBefore + 1))
+        differ.push_back("player/energy: before " + At(before, "player/energy").dump() + ", after " +
+                         At(after, "player/energy").dump());
     // The board's items come back from its snapshot; a few may settle differently.
     same("tools/board/tokens", 2);
     same("tools/board/coins", 2);

@@ -38,6 +38,9 @@ std::vector<std::string> Check(const std::string& name, const nlohmann::json& du
 // The fields a restart brings back, as "path: before X, after Y" for each that
 // does not come back as it was.
 std::vector<std::string> CompareAcrossRestart(const nlohmann::json& before, const nlohmann::json& after);
+// Fields of the comparison a fault of the game still loses across a restart:
+// reported, not failed, until it is mended.
+const std::vector<std::string>& KnownRestartFaults();
 // What a restart does not keep, each with the reason.
 const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart();
 
