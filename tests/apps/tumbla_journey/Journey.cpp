@@ -207,7 +207,9 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
         c.Open("UIConvertPanel");
         c.Equal("player/tokens", 1000000);
     } else if (name == "cash-out") {
-        c.Equal("player/tokens", 0);
+        // The million went out; a few tokens may have landed in the tray since.
+        c.That(Num(dump, "player/tokens") < 1000, "player/tokens is " + At(dump, "player/tokens").dump() +
+                                                      " after cashing out a million");
         c.Open("UIResultPanel");
     } else if (name == "cash history") {
         const json history = At(dump, "cash/history");
