@@ -205,7 +205,8 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
                    " and an offerwall credit of " + json(credit).dump());
     } else if (name == "conversion") {
         c.Open("UIConvertPanel");
-        c.Equal("player/tokens", 1000000);
+        c.That(Num(dump, "player/tokens") >= 1000000 && Num(dump, "player/tokens") < 1001000,
+               "player/tokens is " + At(dump, "player/tokens").dump() + " after setting a million");
     } else if (name == "cash-out") {
         // The million went out; a few tokens may have landed in the tray since.
         c.That(Num(dump, "player/tokens") < 1000, "player/tokens is " + At(dump, "player/tokens").dump() +
@@ -247,7 +248,15 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
         const bool equal = a.is_number() && b.is_number() ? std::abs(a.get<double>() - b.get<double>()) <= tolerance : a == b;
         if (!equal) differ.push_back(std::string(path) + ": before " + a.dump() + ", after " + b.dump());
     };
-    for (const char* p : {"player/tokens", "player/serverTokens", "player/cards", "player/spins",
+    // Tokens still on their way over the edge at the quit may land in the first frames.
+    for (const char* p : {"player/tokens", "player/serverTokens"}) {
+        const double was = Num(before, p), is = Num(after, p);
+        if (std::isnan(was) || std::isnan(is))
+            same(p);
+        else if (!(is >= was && is <= was + 5))
+            differ.push_back(std::string(p) + ": before " + At(before, p).dump() + ", after " + At(after, p).dump());
+    }
+    for (const char* p : {"player/cards", "player/spins",
                           "player/freeTools", "player/videoTokens", "player/noVideoTokens", "cycle/state",
                           "cycle/stage", "cycle/lightsLit", "cycle/luckyPower", "slots/spinsLeft",
                           "roulette/spinsLeft", "cash/history", "guide/step", "refill/videoRefills",

@@ -129,14 +129,17 @@ protected:
         GameRun again = test::RunGame(TUMBLA_EXE, Data(),
                                       {"--auto", "clock " + clock.substr(0, 10) + "T" + clock.substr(11) +
                                                  // The cash history is the server's: its panel asks for it.
-                                                 "; wait 1; panel show UIConvertPanel; wait 1; click "
+                                                 "; frames 10; dump; panel show UIConvertPanel; wait 1; click "
                                                  "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit"},
                                       Env(country));
         ASSERT_EQ(again.status, 0) << again.err;
         const auto dumps = again.Dumps();
-        ASSERT_EQ(dumps.size(), 1u) << again.out;
+        ASSERT_EQ(dumps.size(), 2u) << again.out;
+        // Balances and the board as the board opens; the cash history once its panel asked for it.
+        json after = dumps[0];
+        after["cash"]["history"] = dumps[1]["cash"]["history"];
         std::vector<std::string> differ;
-        for (const std::string& d : journey::CompareAcrossRestart(before, dumps[0])) {
+        for (const std::string& d : journey::CompareAcrossRestart(before, after)) {
             bool known = false;
             for (const std::string& field : journey::KnownRestartFaults()) known = known || d.rfind(field + ":", 0) == 0;
             if (known)
@@ -147,7 +150,7 @@ protected:
         std::string list;
         for (const auto& d : differ) list += "\n  - " + d;
         EXPECT_TRUE(differ.empty()) << "milestone \"restart\": the player did not come back as they left:" << list
-                                    << "\nafter: " << dumps[0].dump();
+                                    << "\nafter: " << after.dump();
         std::cout << "[journey] not kept across a restart:\n";
         for (const auto& [what, why] : journey::NotKeptAcrossRestart()) std::cout << "  " << what << ": " << why << "\n";
     }
