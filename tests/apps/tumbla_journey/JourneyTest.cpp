@@ -129,7 +129,7 @@ protected:
         GameRun again = test::RunGame(TUMBLA_EXE, Data(),
                                       {"--auto", "clock " + clock.substr(0, 10) + "T" + clock.substr(11) +
                                                  // The cash history is the server's: its panel asks for it.
-                                                 "; frames 10; dump; panel show UIConvertPanel; wait 1; click "
+                                                 "; wait 1; dump; panel show UIConvertPanel; wait 1; click "
                                                  "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit"},
                                       Env(country));
         ASSERT_EQ(again.status, 0) << again.err;
