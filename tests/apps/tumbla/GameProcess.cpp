@@ -44,8 +44,9 @@ std::string ReadAll(const fs::path& path) {
 }
 
 GameRun RunGame(const std::string& exe, const fs::path& dataDir, std::vector<std::string> args,
-                const std::map<std::string, std::string>& env) {
-    args.insert(args.begin(), {exe, "--headless"});
+                const std::map<std::string, std::string>& env, bool headless) {
+    if (headless) args.insert(args.begin(), "--headless");
+    args.insert(args.begin(), exe);
     const std::string outPath = dataDir.string() + ".out", errPath = dataDir.string() + ".err";
     // Built before the fork: the child only makes async-signal-safe calls.
     std::vector<std::string> vars{"TUMBLA_DATA_DIR=" + dataDir.string() + "/"};

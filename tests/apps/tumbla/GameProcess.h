@@ -30,7 +30,8 @@ std::string ReadAll(const std::filesystem::path& path);
 
 // Runs `exe --headless args...` with TUMBLA_DATA_DIR at `dataDir` and `env`
 // added to (or replacing in) this process's environment; waits for it.
+// `headless` false runs it in a window (on the display the caller has).
 GameRun RunGame(const std::string& exe, const std::filesystem::path& dataDir, std::vector<std::string> args,
-                const std::map<std::string, std::string>& env = {});
+                const std::map<std::string, std::string>& env = {}, bool headless = true);
 
 }  // namespace tumbla::test
