@@ -93,6 +93,7 @@ void Merge(PlayerResult& r, const nlohmann::json& server) {
     if (server.contains("prizes"))
         for (const auto& [name, p] : server["prizes"].items()) {
             nlohmann::json& mine = r.prizes[name];
+            if (!mine.is_object()) mine = nlohmann::json::object();
             for (const char* k : {"answers", "tokens", "chips", "energy"})
                 mine[k] = mine.value(k, int64_t{0}) + p.value(k, int64_t{0});
         }
@@ -127,7 +128,7 @@ private:
         if (!Step("clock " + Iso(start))) return false;
         if (first && !Step("guide 7")) return false;
         if (!Step("frames 10") || !Dump()) return false;
-        for (int i = 0; i < 20 && state["player"].value("phase", "") != "Ready"; ++i)
+        for (int i = 0; i < 20 && state["player"].value("phase", std::string()) != "Ready"; ++i)
             if (!Step("frames 30") || !Dump()) return false;
 
         std::uniform_real_distribution<double> aim(-plan.style.aimSpread, plan.style.aimSpread);

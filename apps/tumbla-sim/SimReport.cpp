@@ -68,7 +68,7 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
     // Returns.
     double drops = 0, tokens = 0, dollars = 0, playerDays = 0, sessions = 0;
     std::vector<double> videoTokens, videoDollars;
-    std::map<std::string, std::array<double, 3>> prizes;  // tokens, dollars, energy
+    std::map<std::string, std::array<double, 3>> prizes;  // tokens, coins, energy
     double creditedTokens = 0, creditedDollars = 0, gameSeconds = 0, wallSeconds = 0;
     for (const PlayerResult* p : ps) {
         drops += static_cast<double>(p->drops);
@@ -85,7 +85,7 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
         for (const auto& [src, v] : p->prizes.items()) {
             auto& a = prizes[src];
             a[0] += v.value("tokens", 0.0);
-            a[1] += v.value("chips", 0.0) / 100.0;
+            a[1] += v.value("chips", 0.0);  // coin items, not hundredths
             a[2] += v.value("energy", 0.0);
         }
         creditedTokens += p->audit.value("creditedTokens", 0.0);
@@ -105,20 +105,14 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
                     {"tokensPerVideo", Spread(videoTokens)},
                     {"dollarsPerVideo", Spread(videoDollars)}};
 
-    // Credits by source: what the server's answers carried, against all that was credited.
+    // What the server's answers awarded, by source. Bonus prizes are tokens
+    // and coins the board then showers onto the table, so they reach the
+    // balances through the front edge like every other item: the awards
+    // are counted here, the credits (all sources together) beside them.
     nlohmann::json sources = nlohmann::json::object();
-    double bonusTokens = 0, bonusDollars = 0;
-    for (const auto& [src, a] : prizes) {
-        sources[src] = {{"tokens", a[0]}, {"dollars", a[1]}, {"energy", a[2]},
-                        {"tokenShare", per(a[0], creditedTokens)}, {"dollarShare", per(a[1], creditedDollars)}};
-        bonusTokens += a[0];
-        bonusDollars += a[1];
-    }
-    sources["board (front edge, the rest)"] = {{"tokens", creditedTokens - bonusTokens},
-                                              {"dollars", creditedDollars - bonusDollars},
-                                              {"tokenShare", per(creditedTokens - bonusTokens, creditedTokens)},
-                                              {"dollarShare", per(creditedDollars - bonusDollars, creditedDollars)}};
-    j["credits"] = {{"tokens", creditedTokens}, {"dollars", creditedDollars}, {"bySource", std::move(sources)}};
+    for (const auto& [src, a] : prizes)
+        sources[src] = {{"tokens", a[0]}, {"coins", a[1]}, {"energy", a[2]}, {"tokensPerPlayerDay", per(a[0], playerDays)}};
+    j["credits"] = {{"tokens", creditedTokens}, {"dollars", creditedDollars}, {"awardedBySource", std::move(sources)}};
 
     j["speed"] = {{"gameSeconds", gameSeconds},
                   {"wallSeconds", wallSeconds},
@@ -244,23 +238,24 @@ std::string BalanceChart(const nlohmann::json& styles, const std::string& field,
         for (auto it = lo.rbegin(); it != lo.rend(); ++it) band += fmt::format("{0:.1f},{1:.1f} ", it->first, it->second);
         svg += fmt::format(R"(<polygon points="{0}" fill="{1}" fill-opacity="0.15"/>)", band, colour);
         svg += fmt::format(R"(<polyline points="{0}" fill="none" stroke="{1}" stroke-width="2"/>)", line, colour);
-        for (const auto& pt : hi) (void)pt;
         svg += fmt::format(R"(<text x="{0}" y="{1}" fill="{2}">{3}</text>)", w - right + 8, top + 14 * (k + 1), colour, Esc(name));
         ++k;
     }
     return svg + "</svg>";
 }
 
-// Horizontal bars of each source's share of the credited tokens.
-std::string ShareBars(const nlohmann::json& bySource) {
-    const double w = 560, row = 20, left = 190;
+// Horizontal bars of what each source awarded (`field`), scaled to the largest.
+std::string AwardBars(const nlohmann::json& bySource, const char* field) {
+    const double w = 560, row = 20, left = 130;
+    double top = 0;
+    for (const auto& [src, v] : bySource.items()) top = std::max(top, v.value(field, 0.0));
     std::string rows;
     int i = 0;
     for (const auto& [src, v] : bySource.items()) {
-        const double share = v["tokenShare"].is_number() ? std::clamp(v["tokenShare"].get<double>(), 0.0, 1.0) : 0.0;
-        rows += fmt::format(R"(<text x="{0}" y="{1}" text-anchor="end">{2}</text><rect x="{3}" y="{4}" width="{5:.1f}" height="14" fill="#1f77b4"/><text x="{6:.1f}" y="{1}">{7:.1f}%</text>)",
-                            left - 6, 14 + i * row, Esc(src), left, 3 + i * row, share * (w - left - 60), left + share * (w - left - 60) + 4,
-                            share * 100);
+        const double x = top > 0 ? v.value(field, 0.0) / top : 0.0;
+        rows += fmt::format(R"(<text x="{0}" y="{1}" text-anchor="end">{2}</text><rect x="{3}" y="{4}" width="{5:.1f}" height="14" fill="#1f77b4"/><text x="{6:.1f}" y="{1}">{7:.0f}</text>)",
+                            left - 6, 14 + i * row, Esc(src), left, 3 + i * row, x * (w - left - 70), left + x * (w - left - 70) + 4,
+                            v.value(field, 0.0));
         ++i;
     }
     return fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" font-family="sans-serif" font-size="11">{2}</svg>)",
@@ -303,7 +298,11 @@ std::string RenderHtml(const nlohmann::json& r) {
                              Num(v["threshold"], 0), v["reachedBy"].get<int>(), d.is_object() ? Num(d["p10"]) : "–",
                              d.is_object() ? Num(d["median"]) : "–", d.is_object() ? Num(d["p90"]) : "–", p.is_object() ? Num(p["median"], 0) : "–");
         }
-        h += "</table><h3>Credited tokens by source</h3>" + ShareBars(s["credits"]["bySource"]);
+        h += fmt::format("</table><p>Credited over the run: {0} tokens, {1} dollars.</p>", Num(s["credits"]["tokens"], 0),
+                         Num(s["credits"]["dollars"], 2));
+        h += "<h3>Tokens awarded by source</h3>" + AwardBars(s["credits"]["awardedBySource"], "tokens");
+        h += "<h3>Coins awarded by source</h3>" + AwardBars(s["credits"]["awardedBySource"], "coins");
+        h += "<h3>Energy awarded by source</h3>" + AwardBars(s["credits"]["awardedBySource"], "energy");
         const nlohmann::json& sp = s["speed"];
         h += fmt::format("<p>Speed: active play {0}× real time; a simulated day takes {1} s of one core ({2}× calendar time).</p>",
                          Num(sp["activePlaySpeedup"], 1), Num(sp["wallSecondsPerPlayerDay"], 0), Num(sp["calendarSpeedupPerCore"], 0));
