@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kFirstDay = 1772409600;  // 2026-03-02T00:00:00 as a naive local time
 constexpr double kDropSeconds = 0.3;       // one drop per 0.3 s of holding
 constexpr int kVideoFrames = 960;          // the stand-in video's countdown runs out before this
-constexpr int kMaxIdleHolds = 3;           // holds in a row that drop nothing end the session
+constexpr int kMaxIdleHolds = 3;
+constexpr int kVideoLoadPolls = 20;        // half seconds to wait for a video to open           // holds in a row that drop nothing end the session
 
 std::string Iso(int64_t t) {
     const std::time_t tt = static_cast<std::time_t>(t);
@@ -136,6 +137,7 @@ private:
         const int videoCap = plan.shortRun ? std::min(plan.style.videosPerDay, 1) : plan.style.videosPerDay;
         int idle = 0;
         while (tapsLeft > 0 && idle < kMaxIdleHolds) {
+            if (VideoOpen() && !CloseAnyVideo()) return false;
             const int64_t energy = Int(state, "player", "energy");
             if (energy > 0) {
                 const int64_t n = std::min<int64_t>({energy, tapsLeft, 40});
@@ -158,9 +160,15 @@ private:
             }
             CloseVideo();
             const int64_t energyBefore = Int(state, "player", "energy");
-            if (!Step("click UIRoot/Canvas/Layer1/" + panel + "/Content/btnNormalVideo") ||
-                !Step(fmt::format("frames {0}", kVideoFrames)) || !Step("ad close") || !Step("frames 60") || !Dump())
-                return false;
+            if (!Step("click UIRoot/Canvas/Layer1/" + panel + "/Content/btnNormalVideo") || !Dump()) return false;
+            // The stand-in network may take a moment to load the video.
+            for (int i = 0; i < kVideoLoadPolls && !VideoOpen(); ++i)
+                if (!Step("frames 30") || !Dump()) return false;
+            if (!VideoOpen()) {
+                Fail("the refill panel's video did not open");
+                break;
+            }
+            if (!Step(fmt::format("frames {0}", kVideoFrames)) || !CloseAnyVideo()) return false;
             ++videosToday;
             if (Int(state, "player", "energy") <= energyBefore) {
                 Fail("a watched refill video gave no energy");
@@ -170,6 +178,8 @@ private:
             videoTokens = Int(state, "player", "tokens");
             videoDollars = Real(state, "player", "dollars");
         }
+        // A video opened by something else (it pauses the game) is closed first.
+        if (!CloseAnyVideo()) return false;
         if (!Step(fmt::format("wait {0:.1f}", plan.shortRun ? 10.0 : plan.style.settleSeconds)) || !Dump())
             return false;
         CloseVideo();
@@ -184,6 +194,26 @@ private:
         result.samples.push_back(s);
         ++result.sessions;
         return Step("quit");
+    }
+
+    bool VideoOpen() const {
+        const nlohmann::json* v = &state;
+        for (const char* k : {"ads", "video", "open"}) {
+            if (!v->is_object() || !v->contains(k)) return false;
+            v = &(*v)[k];
+        }
+        return v->is_boolean() && v->get<bool>();
+    }
+
+    // Closes the open video, if any, and lets its reward land.
+    bool CloseAnyVideo() {
+        for (int i = 0; i < 3; ++i) {
+            if (!Dump()) return false;
+            if (!VideoOpen()) return true;
+            if (!Step("ad close") || !Step("frames 60")) return false;
+        }
+        Fail("a video would not close");
+        return false;
     }
 
     // The return of the last video: what its energy brought until now.
@@ -201,7 +231,7 @@ private:
         }
         if (!r->value("ok", false)) {
             Fail("step \"" + line + "\" failed: " + r->value("error", r->dump()));
-            return line.rfind("ad close", 0) == 0;  // no video open is no harm
+            return false;
         }
         last = std::move(*r);
         return true;
