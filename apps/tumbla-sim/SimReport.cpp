@@ -59,6 +59,7 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
             }
         }
         rules[rule.name] = {{"threshold", rule.threshold},
+                            {"reachable", rule.cap <= 0 || rule.cap >= rule.threshold},
                             {"reachedBy", reached.size()},
                             {"daysToReach", Spread(reached)},
                             {"projectedDaysAtTheRunsRate", Spread(projected)}};
@@ -290,13 +291,14 @@ std::string RenderHtml(const nlohmann::json& r) {
                          Num(ret["tokensPerDay"], 1), Num(ret["dollarsPerDay"], 2), ret["videos"].get<int>(),
                          ret["tokensPerVideo"].is_object() ? Num(ret["tokensPerVideo"]["median"], 1) : "–",
                          ret["dollarsPerVideo"].is_object() ? Num(ret["dollarsPerVideo"]["median"], 2) : "–");
-        h += "<h3>Time to each cash rule (days)</h3><table><tr><th>rule</th><th>threshold</th><th>reached by</th><th>p10</th><th>median</th><th>p90</th><th>projected median at this rate</th></tr>";
+        h += "<h3>Time to each cash rule (days)</h3><table><tr><th>rule</th><th>threshold</th><th>reached by</th><th>p10</th><th>median</th><th>p90</th><th>projected median at this rate</th><th>reachable</th></tr>";
         for (const auto& [rule, v] : s["timeToCashRule"].items()) {
             const nlohmann::json& d = v["daysToReach"];
             const nlohmann::json& p = v["projectedDaysAtTheRunsRate"];
-            h += fmt::format("<tr><td>{0}</td><td>{1}</td><td>{2}</td><td>{3}</td><td>{4}</td><td>{5}</td><td>{6}</td></tr>", Esc(rule),
+            h += fmt::format("<tr><td>{0}</td><td>{1}</td><td>{2}</td><td>{3}</td><td>{4}</td><td>{5}</td><td>{6}</td><td>{7}</td></tr>", Esc(rule),
                              Num(v["threshold"], 0), v["reachedBy"].get<int>(), d.is_object() ? Num(d["p10"]) : "–",
-                             d.is_object() ? Num(d["median"]) : "–", d.is_object() ? Num(d["p90"]) : "–", p.is_object() ? Num(p["median"], 0) : "–");
+                             d.is_object() ? Num(d["median"]) : "–", d.is_object() ? Num(d["p90"]) : "–", p.is_object() ? Num(p["median"], 0) : "–",
+                             v.value("reachable", true) ? "yes" : "no: the balance is capped below it");
         }
         h += fmt::format("</table><p>Credited over the run: {0} tokens, {1} dollars.</p>", Num(s["credits"]["tokens"], 0),
                          Num(s["credits"]["dollars"], 2));

@@ -16,6 +16,7 @@ namespace tumbla::sim {
 struct CashRule {
     std::string name;   // "tokens", "dollars", "cards"
     double threshold;   // in the balance's own unit
+    double cap = 0;     // the balance never exceeds this (0: no cap)
 };
 
 struct RunInfo {

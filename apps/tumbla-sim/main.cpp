@@ -190,8 +190,9 @@ int main(int argc, char** argv) {
     info.shortRun = shortRun;
     info.alpha = alpha;
     info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    // The built-in cash rules' thresholds (the maker backend can send others).
-    info.rules = {{"tokens", 1000000}, {"dollars", 100}, {"cards", 50}};
+    // The built-in cash rules' thresholds (the maker backend can send others),
+    // and the caps the player store keeps the dollars and cards under.
+    info.rules = {{"tokens", 1000000, 0}, {"dollars", 100, 98}, {"cards", 50, 48}};
     const nlohmann::json report = BuildReport(info, results);
 
     std::ofstream(fs::path(out) / "report.json", std::ios::trunc) << report.dump(2) << "\n";

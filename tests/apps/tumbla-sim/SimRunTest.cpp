@@ -59,6 +59,8 @@ TEST(TumblaSim, AShortRunOfTwoPlayersOnTheRealGamePassesItsChecksAndWritesBothRe
     EXPECT_EQ(casual["returns"]["sessions"], 2);
     EXPECT_GT(casual["returns"]["drops"].get<double>(), 0);
     EXPECT_GT(casual["speed"]["activePlaySpeedup"].get<double>(), 0);
+    EXPECT_EQ(casual["timeToCashRule"]["tokens"]["reachable"], true);
+    EXPECT_EQ(casual["timeToCashRule"]["dollars"]["reachable"], false) << "dollars stop at 98, the rule asks 100";
     // The token tier batch of each first login: 1,000 draws per player, fitted.
     const nlohmann::json& tokens = r.report["draws"]["TokenMulti"];
     EXPECT_EQ(tokens["draws"], 2000);
