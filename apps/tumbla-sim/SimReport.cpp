@@ -273,6 +273,8 @@ std::string RenderHtml(const nlohmann::json& r) {
                      r["run"]["players"].get<int>(), r["run"]["days"].get<int>(), r["run"]["jobs"].get<int>(),
                      r["run"]["short"].get<bool>() ? ", short sessions" : "", r["run"]["wallSeconds"].get<double>(),
                      pass ? "pass" : "fail", pass ? "all passed" : "FAILED");
+    if (!r["run"].value("complete", true))
+        h += fmt::format("<p class=\"fail\">Partial report: {0} players finished so far.</p>", r["run"].value("playersFinished", 0));
     if (!pass) {
         h += "<ul>";
         for (const auto& f : r["checks"]["failures"]) h += "<li class=\"fail\">" + Esc(f.get<std::string>()) + "</li>";

@@ -166,37 +166,52 @@ int main(int argc, char** argv) {
             plans.push_back(plan);
         }
 
-    const auto wall0 = std::chrono::steady_clock::now();
-    std::vector<PlayerResult> results(plans.size());
-    std::atomic<size_t> next{0};
-    std::mutex printing;
-    std::vector<std::thread> workers;
-    for (long j = 0; j < std::min<long>(jobs, static_cast<long>(plans.size())); ++j)
-        workers.emplace_back([&] {
-            for (size_t i; (i = next++) < plans.size();) {
-                results[i] = PlayPlayer(plans[i]);
-                const std::lock_guard<std::mutex> lock(printing);
-                std::cerr << "tumbla-sim: player " << i + 1 << "/" << plans.size() << " (" << plans[i].style.name
-                          << ") " << results[i].sessions << " sessions, " << results[i].wallSeconds << " s"
-                          << (results[i].failures.empty() ? "" : ", " + results[i].failures.front()) << "\n";
-            }
-        });
-    for (std::thread& t : workers) t.join();
-
     RunInfo info;
     info.players = static_cast<int>(players);
     info.days = static_cast<int>(days);
     info.jobs = static_cast<int>(jobs);
     info.shortRun = shortRun;
     info.alpha = alpha;
-    info.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     // The built-in cash rules' thresholds (the maker backend can send others),
     // and the caps the player store keeps the dollars and cards under.
     info.rules = {{"tokens", 1000000, 0}, {"dollars", 100, 98}, {"cards", 50, 48}};
-    const nlohmann::json report = BuildReport(info, results);
 
-    std::ofstream(fs::path(out) / "report.json", std::ios::trunc) << report.dump(2) << "\n";
-    std::ofstream(fs::path(out) / "report.html", std::ios::trunc) << RenderHtml(report);
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::vector<PlayerResult> results(plans.size());
+    std::vector<bool> done(plans.size(), false);
+    std::atomic<size_t> next{0};
+    std::mutex finishing;
+    // The reports are rewritten after every finished player, so a long run can
+    // be read while it goes and a stopped one leaves what it had ("complete" false).
+    auto writeReports = [&](bool complete) {
+        std::vector<PlayerResult> finished;
+        for (size_t i = 0; i < plans.size(); ++i)
+            if (done[i]) finished.push_back(results[i]);
+        RunInfo now = info;
+        now.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        nlohmann::json report = BuildReport(now, finished);
+        report["run"]["complete"] = complete;
+        report["run"]["playersFinished"] = finished.size();
+        std::ofstream(fs::path(out) / "report.json", std::ios::trunc) << report.dump(2) << "\n";
+        std::ofstream(fs::path(out) / "report.html", std::ios::trunc) << RenderHtml(report);
+        return report;
+    };
+    std::vector<std::thread> workers;
+    for (long j = 0; j < std::min<long>(jobs, static_cast<long>(plans.size())); ++j)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < plans.size();) {
+                PlayerResult r = PlayPlayer(plans[i]);
+                const std::lock_guard<std::mutex> lock(finishing);
+                results[i] = std::move(r);
+                done[i] = true;
+                std::cerr << "tumbla-sim: player " << i + 1 << "/" << plans.size() << " (" << plans[i].style.name
+                          << ") " << results[i].sessions << " sessions, " << results[i].wallSeconds << " s"
+                          << (results[i].failures.empty() ? "" : ", " + results[i].failures.front()) << "\n";
+                writeReports(false);
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    const nlohmann::json report = writeReports(true);
     if (!keep) fs::remove_all(work, ec);
     else std::cerr << "tumbla-sim: players' folders kept in " << work << "\n";
 

@@ -54,6 +54,8 @@ TEST(TumblaSim, AShortRunOfTwoPlayersOnTheRealGamePassesItsChecksAndWritesBothRe
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(r.report.is_object()) << r.out;
     EXPECT_EQ(r.report["checks"]["pass"], true) << r.report["checks"].dump();
+    EXPECT_EQ(r.report["run"]["complete"], true);
+    EXPECT_EQ(r.report["run"]["playersFinished"], 2);
     const nlohmann::json& casual = r.report["styles"]["casual"];
     EXPECT_EQ(casual["players"], 2);
     EXPECT_EQ(casual["returns"]["sessions"], 2);
