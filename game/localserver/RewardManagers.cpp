@@ -3,15 +3,20 @@
 #include <algorithm>
 
 #include "game/localserver/RandomHelper.h"
+#include "game/localserver/ServerAudit.h"
 
 namespace tumbla::ShadowServer {
 namespace {
 
 template <size_t N>
-std::vector<int32_t> Batch(const std::array<int32_t, N>& weights, int32_t size) {
+std::vector<int32_t> Batch(const char* name, const std::array<int32_t, N>& weights, int32_t size) {
     std::vector<int32_t> ids;
     ids.reserve(static_cast<size_t>(size));
-    for (int32_t i = 0; i < size; ++i) ids.push_back(RandomHelper::GetResult(weights) + 1);
+    for (int32_t i = 0; i < size; ++i) {
+        const int32_t pick = RandomHelper::GetResult(weights);
+        ServerAudit::RecordDraw(name, weights, pick);
+        ids.push_back(pick + 1);
+    }
     return ids;
 }
 
@@ -24,7 +29,7 @@ TokenCoinNums TokenManager::GetReward(int32_t num) {
 }
 
 std::vector<int32_t> TokenManager::GetTokenMulti() {
-    return Batch(WeightMulti, BatchSize);
+    return Batch("TokenMulti", WeightMulti, BatchSize);
 }
 
 std::vector<ChipCoinNum> CoinManager::GetReward(int32_t num) {
@@ -32,7 +37,7 @@ std::vector<ChipCoinNum> CoinManager::GetReward(int32_t num) {
 }
 
 std::vector<int32_t> CoinManager::GetCoinMulti() {
-    return Batch(WeightMulti, BatchSize);
+    return Batch("CoinMulti", WeightMulti, BatchSize);
 }
 
 }  // namespace tumbla::ShadowServer

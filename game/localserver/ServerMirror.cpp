@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "game/localserver/ServerAudit.h"
 #include "game/localserver/ShadowServerManager.h"
 #include "game/localserver/ShadowServerData.h"
 
@@ -10,6 +11,7 @@ namespace tumbla::ShadowServer {
 
 void ServerMirror::SetToken(int32_t tokens) {
     ShadowServerData::SetToken(tokens);
+    ServerAudit::AfterBalanceWrite();
 }
 
 void ServerMirror::SetCoinChips(int32_t chips) {
@@ -17,10 +19,12 @@ void ServerMirror::SetCoinChips(int32_t chips) {
     // round them instead of using its truncated chips (at most one apart).
     const int32_t rounded = ShadowServerManager::PlayerChips();
     ShadowServerData::SetCoin(std::abs(rounded - chips) <= 1 ? rounded : chips);
+    ServerAudit::AfterBalanceWrite();
 }
 
 void ServerMirror::SetAmazonCard(int32_t cards) {
     ShadowServerData::SetAmazonCard(cards);
+    ServerAudit::AfterBalanceWrite();
 }
 
 void ServerMirror::SetFruit(const IntArray& fruit) {

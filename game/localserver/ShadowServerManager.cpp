@@ -14,6 +14,7 @@
 #include "game/localserver/RealtimeClock.h"
 #include "game/localserver/RewardManagers.h"
 #include "game/net/ServerBackends.h"
+#include "game/localserver/ServerAudit.h"
 #include "game/localserver/ServerMirror.h"
 #include "game/localserver/ServerTimeUtil.h"
 #include "game/localserver/ServerUtils.h"
@@ -26,6 +27,7 @@ namespace {
 
 using ShadowServer::CoinManager;
 using ShadowServer::NetTimeUtil;
+using ShadowServer::ServerAudit;
 using ShadowServer::ServerUtils;
 using ShadowServer::SlotsManager;
 using ShadowServer::TokenManager;
@@ -42,6 +44,17 @@ void AnswerAndStamp(const ServerAction<T>& action, const ResponseData<T>& respon
     ShadowServerData::SetLatestTime(NetTimeUtil::Now());
 }
 
+// The tokens and chips a bonus answer carries, for the server's audit.
+void RecordPrizeOf(const char* source, const PrizeResult& r) {
+    int64_t tokens = 0;
+    int64_t chips = 0;
+    if (r.tokencoin_nums)
+        for (const auto& n : *r.tokencoin_nums) tokens += n.num;
+    if (r.chipcoin_nums)
+        for (const auto& n : *r.chipcoin_nums) chips += n.num;
+    ServerAudit::RecordPrize(source, tokens, chips, 0);
+}
+
 }  // namespace
 
 void ShadowServerManager::InitServer(HttpClient& client, std::function<void()> onFinish) {
@@ -49,6 +62,7 @@ void ShadowServerManager::InitServer(HttpClient& client, std::function<void()> o
     ShadowServerData::Init();
     ServerTimeUtil::InstallAsServerTimeSource();
     InstallPlayerSeams();
+    ServerAudit::InstallDump();
     NetTimeUtil::FetchNetTime(client, std::move(onFinish));
 }
 
@@ -82,6 +96,7 @@ void ShadowServerManager::Login(ServerAction<LoginResult> action) {
 
     const bool offlineDollar = ServerUtils::HasOfflineCoinReward();
     if (offlineDollar) ShadowServerData::SetCoin(ShadowServerData::Coin() + 100);
+    ServerAudit::RecordPrize("offline", 0, offlineDollar ? 100 : 0, a);
 
     const DateTime now = NetTimeUtil::Now();
     r.balance = ShadowServerData::balance();
@@ -110,6 +125,7 @@ void ShadowServerManager::GetTokenCoinBuyCD(ServerAction<TokenCoinNums> action) 
     const TokenCoinNums reward = TokenManager::GetReward(1);
     const int32_t physical = ShadowServerData::Physical();
     if (physical + 1 <= ShadowServerData::PhysicalMax) ShadowServerData::SetPhysical(physical + 1);
+    ServerAudit::RecordPrize("timeRefill", 0, 0, 1);
     AnswerAndStamp(action, ResponseData<TokenCoinNums>::Success(reward));
 }
 
@@ -123,6 +139,7 @@ void ShadowServerManager::GetTokenCoinBuyVideo(int32_t type, ServerAction<VideoT
         n = 5;
     }
     ShadowServerData::SetPhysical(ShadowServerData::Physical() + n);
+    ServerAudit::RecordPrize(type == 1 ? "videoRefill" : "freeRefill", 0, 0, n);
     VideoTokenResult r;
     r.tokencoin_nums = TokenManager::GetReward(n).tokencoin_nums;
     r.ad_times = ShadowServerData::GetTokenByVideoCount();
@@ -154,12 +171,16 @@ void ShadowServerManager::ConsumeChipCoin(const ChipCoinNums& chipCoinNums, Serv
 }
 
 void ShadowServerManager::GetSlotsResult(ServerAction<SlotsResult> action) {
-    AnswerAndStamp(action, ResponseData<SlotsResult>::Success(SlotsManager::GetCrazyResult()));
+    SlotsResult result = SlotsManager::GetCrazyResult();
+    RecordPrizeOf("slots", result);
+    AnswerAndStamp(action, ResponseData<SlotsResult>::Success(std::move(result)));
 }
 
 void ShadowServerManager::GetRouletteResult(ServerAction<RouletteResult> action) {
     ShadowServerData::SetRouletteTime(ShadowServerData::RouletteTime() + 1);
-    AnswerAndStamp(action, ResponseData<RouletteResult>::Success(SlotsManager::GetWheelResult()));
+    RouletteResult result = SlotsManager::GetWheelResult();
+    RecordPrizeOf("roulette", result);
+    AnswerAndStamp(action, ResponseData<RouletteResult>::Success(std::move(result)));
 }
 
 void ShadowServerManager::SendPusherReward(const PusherReward& pusherReward, ServerAction<BalanceResult> action) {
@@ -201,6 +222,7 @@ void ShadowServerManager::CheckFacebook(const FBUserInfo&, ServerAction<OldRecor
 }
 
 void ShadowServerManager::ResetForTests() {
+    ShadowServer::ServerAudit::ResetForTests();
     ShadowServerData::ResetForTests();
     ShadowServer::BehaviourUtil::ResetForTests();
     ShadowServer::NetTimeUtil::ResetForTests();

@@ -6,6 +6,7 @@
 #include "game/localserver/OnlineGameConfigSource.h"
 #include "game/localserver/RandomHelper.h"
 #include "game/localserver/RewardManagers.h"
+#include "game/localserver/ServerAudit.h"
 #include "game/localserver/ServerUtils.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
@@ -68,6 +69,13 @@ std::optional<int32_t> Scripted(size_t list, int32_t index, int32_t outcomes) {
     return v;
 }
 
+// A weighted pick from the table chosen now, counted under the table's name.
+int32_t DrawChosen(std::span<const int32_t> table) {
+    const int32_t pick = RandomHelper::GetResult(table);
+    ServerAudit::RecordDraw(UserData::weight, table, pick);
+    return pick;
+}
+
 }  // namespace
 
 char SlotsManager::ChooseVariant() {
@@ -128,7 +136,7 @@ RouletteResult SlotsManager::GetWheelResult() {
     } else {
         result = Scripted(kRouletteList, t - m - 1, static_cast<int32_t>(RouletteType::MAX));
     }
-    if (!result) result = RandomHelper::GetResult(GetWeight());
+    if (!result) result = DrawChosen(GetWeight());
 
     record.type = *result;
     switch (static_cast<RouletteType>(*result)) {
@@ -143,12 +151,12 @@ RouletteResult SlotsManager::GetWheelResult() {
 
 int32_t SlotsManager::GetGoldenResult() {
     _slotsType = SlotsType::GOLDEN;
-    return RandomHelper::GetResult(GetWeight());
+    return DrawChosen(GetWeight());
 }
 
 int32_t SlotsManager::GetPurpleResult() {
     _slotsType = SlotsType::PURPLE;
-    return RandomHelper::GetResult(GetWeight());
+    return DrawChosen(GetWeight());
 }
 
 SlotsResult SlotsManager::GetCrazyResult() {
@@ -166,7 +174,7 @@ SlotsResult SlotsManager::GetCrazyResult() {
     if (n >= 1 && n <= kScriptedCount) {
         result = Scripted(kSlotsList, n - 1, static_cast<int32_t>(SlotsRewardType::NONE) + 1);
     }
-    if (!result) result = RandomHelper::GetResult(GetWeight());
+    if (!result) result = DrawChosen(GetWeight());
 
     record.type = *result;
     switch (static_cast<SlotsRewardType>(*result)) {
