@@ -33,6 +33,7 @@
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
 #include "game/core/UI.h"
+#include "game/foundation/Log.h"
 #include "game/effects/UIFlowLightInSA.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
@@ -154,6 +155,21 @@ void TNGameSystem::Update() {
     TapHandling();
     UpdatePins();
     UpdateBaffles();
+    SweepLostItems();
+}
+
+// An item flung out of the cabinet (through a wall at speed, past the side
+// triggers) is lost like one that falls off the sides: nothing outside the
+// machine stays "on the board" for ever. Checked twice a second.
+void TNGameSystem::SweepLostItems() {
+    if (++sweepFrames < kLostSweepFrames) return;
+    sweepFrames = 0;
+    for (DropWiget* w : ItemsOnBoard()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        if (p.y > kLostBelowY && std::abs(p.x) < kLostBesideX) continue;
+        Log::W("TNGameSystem", "an item left the machine at ({0:.1f}, {1:.1f}, {2:.1f}): recycled", p.x, p.y, p.z);
+        CheckWall::RemoveItem(w->Owner());
+    }
 }
 
 void TNGameSystem::TapHandling() {

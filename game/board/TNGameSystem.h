@@ -116,6 +116,11 @@ private:
     void TapHandling();
     void UpdatePins();
     void UpdateBaffles();
+    void SweepLostItems();
+    static constexpr float kLostBelowY = -80.0f;   // below the cabinet
+    static constexpr float kLostBesideX = 80.0f;   // beside the cabinet
+    static constexpr int kLostSweepFrames = 30;
+    int sweepFrames = 0;
     void ApplyBaffleAlpha(float alpha);
     void ShowFor(ObjectHandle object, const std::string& timer, float seconds);
 

@@ -280,6 +280,22 @@ TEST_F(BoardEffectsTest, ReleasedSavedTokensLeaveTheirPointAlongTheLaunchDirecti
     }
 }
 
+TEST_F(BoardEffectsTest, AnItemOutsideTheCabinetIsRecycledAndOneInsideStays) {
+    struct Case {
+        glm::vec3 at;
+        bool kept;
+    } cases[] = {{{0.0f, -200.0f, 10.0f}, false}, {{300.0f, 0.0f, 10.0f}, false}, {{0.0f, 1.0f, 10.0f}, true}};
+    std::vector<GameObject*> made;
+    for (const Case& c : cases) {
+        GameObject* item = ItemCreatArea::instance->Creat(ItemType::Token, 0, DropSound::Silent, c.at);
+        ASSERT_NE(item, nullptr);
+        if (auto* rb = item->GetComponent<Rigidbody>()) rb->SetKinematic(true);  // held where it was put
+        made.push_back(item);
+    }
+    StepFor(1.0);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->ActiveSelf(), cases[i].kept) << i;
+}
+
 TEST_F(BoardEffectsTest, TheSideWallPlaysItsInAndOutStates) {
     board->RaiseWall(true);  // no animator yet: nothing happens
     GameObject& wall = host->GetWorld().CreateObject("wall");
