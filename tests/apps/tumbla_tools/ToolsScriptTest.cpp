@@ -237,16 +237,21 @@ TEST_F(ToolsScript, ABoostLeftAtFiftySecondsResumesOrangeAfterARestart) {
     ASSERT_TRUE(first.Failures().empty()) << first.Failures()[0];
     ASSERT_EQ(first.Dumps().at(0)["tools"]["boost"]["leftTime"], 50);
 
-    const GameRun second = Play(Data(), "wait 0.5; dump; wait 35; dump; quit");
+    // The boost resumes with the main screen, after the login (whose length
+    // in game time varies with how fast the build runs): 3 s on, it has
+    // counted at most those seconds.
+    const GameRun second = Play(Data(), "wait 3; dump; wait 35; dump; quit");
     ASSERT_EQ(second.status, 0) << second.err;
     const auto d = second.Dumps();
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_EQ(d[0]["tools"]["boost"]["leftTime"], 50);
+    const int resumed = d[0]["tools"]["boost"].value("leftTime", -1);
+    EXPECT_GE(resumed, 47);
+    EXPECT_LE(resumed, 50);
     EXPECT_EQ(d[0]["tools"]["boost"]["color"], "ORANGE");
     EXPECT_TRUE(d[0]["tools"]["boost"]["counting"]);
     EXPECT_TRUE(d[0]["tools"]["boost"]["visible"]);
     EXPECT_EQ(d[0]["sound"]["music"], "sounds/balloon");
-    EXPECT_EQ(d[1]["tools"]["boost"]["leftTime"], 15);
+    EXPECT_EQ(d[1]["tools"]["boost"].value("leftTime", -1), resumed - 35);
     EXPECT_EQ(d[1]["tools"]["boost"]["color"], "RED");
 }
 
