@@ -60,7 +60,7 @@ TEST_F(CycleScript, TheJarsOverTheBoardAreClickedByPathAndOpenTheirPanelsWithout
         const char* panel;
     } cases[] = {{"btnLuckyEnergy", "UILuckyEnergyPanel"}, {"btnLightHouse", "UILightHousePanel"}};
     for (const Case& c : cases) {
-        const GameRun run = Run(std::string("wait 1; click UIRoot/Canvas/Layer1/UIBoardAnchors/") + c.button +
+        const GameRun run = Run(std::string("wait 3; click UIRoot/Canvas/Layer1/UIBoardAnchors/") + c.button +
                                 "; wait 0.5; dump; quit");
         const std::vector<nlohmann::json> dumps = run.Dumps();
         ASSERT_FALSE(dumps.empty());
