@@ -185,7 +185,10 @@ const char* CashServerHelper::TimeLevel(int32_t costTime) {
 
 void CashServerHelper::SampleLatency(const std::string& url, int64_t respCode, int32_t costTime, int32_t workCode) {
     const auto& draw = State().latencyDraw;
-    const int32_t n = draw ? draw() : EngineRandom::Range(0, 100);
+    // Its own draws: an answer lands on whichever frame the network allows, and
+    // a draw from the board's shared stream there would move every later drop.
+    static SeededRandom sampling;
+    const int32_t n = draw ? draw() : sampling.Next(0, 100);
     if (n != 0) return;
     std::string path = url;
     if (const std::string& base = URL(); !base.empty()) {

@@ -41,7 +41,9 @@ State& S() {
 PushItem RandomOf(const std::optional<std::vector<PushItem>>& list) {
     if (!list || list->empty()) return {};
     if (list->size() == 1) return list->front();
-    return (*list)[static_cast<size_t>(EngineRandom::Range(0, static_cast<int>(list->size())))];
+    // Not the board's shared stream: the list arrives whenever its fetch answers.
+    static SeededRandom pick;
+    return (*list)[static_cast<size_t>(pick.Next(0, static_cast<int>(list->size())))];
 }
 
 std::string Collapse(std::string text, std::string_view from, std::string_view to) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "BackendTestSupport.h"
+#include "engine/base/Random.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/net/AESUtil.h"
@@ -292,6 +293,18 @@ TEST_F(CashServerHelperTest, OnlyADrawOfZeroSendsThePingEventWithThePathAlone) {
     EXPECT_EQ(sent[0].parameters[3].stringValue, "20101");
     EXPECT_EQ(Events("attribution").size(), 1u);
     EXPECT_EQ(Events("social").size(), 1u);
+}
+
+TEST_F(CashServerHelperTest, SamplingAnAnswerLeavesTheBoardsSharedDrawsAlone) {
+    // An answer lands on whichever frame the network allows; a draw from the
+    // shared stream there would move every later drop of a scripted run.
+    const std::string url = CashServerHelper::URL() + "/v1/pusher/tokencoin/chip";
+    EngineRandom::InitState(7);
+    const int untouched = EngineRandom::Range(0, 1 << 30);
+    EngineRandom::InitState(7);
+    for (int i = 0; i < 50; ++i) CashServerHelper::SampleLatency(url, 200, 80, 0);
+    EXPECT_EQ(EngineRandom::Range(0, 1 << 30), untouched);
+    EngineRandom::ResetForTests();
 }
 
 TEST_F(CashServerHelperTest, ThePingSampleOfAFailedTransferCarriesWorkCodeMinusOne) {
