@@ -24,7 +24,6 @@
 #include "game/board/WaterFall.h"
 #include "game/bonus/LuckyRoulette.h"
 #include "game/bonus/SceneStateManager.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
 #include "game/core/UI.h"

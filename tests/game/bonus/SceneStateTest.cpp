@@ -22,7 +22,6 @@
 #include "game/bonus/SceneStateManager.h"
 #include "game/bonus/SceneStates.h"
 #include "game/bonus/Slots.h"
-#include "game/boot/BoardLaunch.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/ConstStr.h"
 #include "game/core/GlobalData.h"

@@ -19,7 +19,6 @@
 #include "engine/framework/ObjectPoolManager.h"
 #include "game/board/DropWiget.h"
 #include "game/board/TNGameSystem.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/bonus/SceneStateManager.h"
 #include "game/bonus/SlotResultDeal.h"
 #include "game/board/BoardDoors.h"

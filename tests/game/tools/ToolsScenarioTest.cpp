@@ -14,7 +14,6 @@
 #include "game/board/BoardDoors.h"
 #include "game/board/TNGameSystem.h"
 #include "game/bonus/SceneStateManager.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/ConstStr.h"
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"

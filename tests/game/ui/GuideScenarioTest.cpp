@@ -13,7 +13,6 @@
 #include "engine/graphics/SceneCamera.h"
 #include "game/board/GuideMask.h"
 #include "game/board/TNGameSystem.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"
 #include "game/state/UserData.h"

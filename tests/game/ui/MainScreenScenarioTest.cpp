@@ -13,7 +13,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiLayout.h"
 #include "game/board/TNGameSystem.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
 #include "game/foundation/UtilUi.h"
 #include "game/effects/UIFlowLightInSA.h"
