@@ -5,11 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <cmath>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -17,14 +13,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "engine/graphics/Screen.h"
-#include "engine/http/HttpClient.h"
-#include "engine/settings/Settings.h"
 #include "engine/ui/Selectable.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/DropType.h"
@@ -33,15 +24,13 @@
 #include "game/board/WaterFall.h"
 #include "game/bonus/LuckyRoulette.h"
 #include "game/bonus/SceneStateManager.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/EventCenter.h"
 #include "game/core/EventID.h"
 #include "game/core/UI.h"
-#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIMainPanel.h"
-#include "support/TestSupport.h"
+#include "boot/BootTestSupport.h"
 
 namespace tumbla {
 namespace {
@@ -118,55 +107,27 @@ float AngleBetween(const glm::quat& a, const glm::quat& b) {
     return glm::degrees(2.0f * std::acos(d));
 }
 
-class LuckyRouletteTest : public ::testing::Test {
+class LuckyRouletteTest : public test::BootedBoardTest {
 protected:
+    LuckyRouletteTest() { settleFrames = 1; }
     void SetUp() override {
-        ::setenv("TUMBLA_NETTIME_SITES", "[]", 1);  // the device clock, at once
-        Settings::ResetGlobal();
-        Resources::ResetForTests();
-        BoardLaunch::ResetForTests();
+        BootedBoardTest::SetUp();
         LuckyRoulette::ResetForTests();
         SceneStateManager::ResetForTests();
-        Screen::SetSize({540.0f, 960.0f});
-        EngineRandom::InitState(20261225);
-        // No configuration host here: the start-up's fetches fail.
-        log.Expect("/config/ad.json"), log.Expect("fetch reward id failed"), log.Expect("Response Error");
-        log.Expect("af_id is empty");  // the returning player's country refresh, with no attribution id
         RouletteServerDoor::Install(std::make_unique<ScriptedServer>(&answers, &requests));
     }
     void TearDown() override {
-        BoardLaunch::ResetForTests();
-        host.reset();
+        StopGame();
         LuckyRoulette::ResetForTests();
         SceneStateManager::ResetForTests();
         RouletteServerDoor::Reset();
-        ::unsetenv("TUMBLA_NETTIME_SITES");
-        Settings::ResetGlobal();
-        Resources::ResetForTests();
+        BootedBoardTest::TearDown();
     }
 
     // The game on the board scene; without the main screen when `mainScreen` is false.
     void Boot(bool mainScreen = true) {
-        host = std::make_unique<TestHost>();
-        BoardLaunchDef def;
-        def.boot.installCrashReporter = false;
-        def.boot.silenceLogs = false;
-        def.backendClients = false;
-        def.mainScreen = mainScreen;
-        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
-        // A returning player: the login does not wait for the country lookup.
-        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
-        account->country = "US";
-        UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] {
-            // The scene loads off the frame loop: give it real time too.
-            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return false;
-        }, 6000, kDt))
-            << BoardLaunch::PhaseName(BoardLaunch::CurrentPhase());
-        host->Step(kDt);
-        ASSERT_NE(TNGameSystem::Instance, nullptr);
+        launch.mainScreen = mainScreen;
+        ASSERT_NO_FATAL_FAILURE(BootedBoardTest::Boot());
         ASSERT_NE(LuckyRoulette::instance, nullptr) << "the wheel is in the board scene";
         board = TNGameSystem::Instance;
         wheel = LuckyRoulette::instance->content.Get();
@@ -212,10 +173,6 @@ protected:
         ADD_FAILURE() << "no " << name;
     }
 
-    test::TempDir dir;
-    test::LogCapture log;
-    HttpClient http;
-    std::unique_ptr<TestHost> host;
     std::deque<ResponseData<RouletteResult>> answers;
     int requests = 0;
     TNGameSystem* board = nullptr;
@@ -305,7 +262,7 @@ TEST_F(LuckyRouletteTest, AWorthOutsideTheTableMakesNothingButCountsDownAndCoins
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         const Case& c = cases[i];
-        log.Expect("no item is worth");
+        logs.Expect("no item is worth");
         NewItemLog items(kAboveCollectors);
         std::vector<int32_t> updates;
         bool done = false;
@@ -429,7 +386,7 @@ TEST_F(LuckyRouletteTest, NoPrizeWithNoSpinLeftOffersAnotherElseTheNextSpinStart
         SCOPED_TRACE(c.spins);
         int offers = 0;
         EventSubscription again = EventCenter::Subscribe(EventID::ROULETTEAGAIN, [&](const EventPayload&) { ++offers; });
-        log.Expect("UIRouletteAgainPanel");
+        logs.Expect("UIRouletteAgainPanel");
         requests = 0;
         answers.push_back(Answer(Type::NOPrize));
         answers.push_back(Answer(Type::NOPrize));
@@ -463,7 +420,7 @@ TEST_F(LuckyRouletteTest, TheWheelNeverSpinsAtNightItsSpinsWaitForTheDay) {
 
 TEST_F(LuckyRouletteTest, AFailedRequestWaitsOnTheNetworkPanelAndItsRetryAsksAgain) {
     Boot();
-    log.Expect("roulette request failed");
+    logs.Expect("roulette request failed");
     answers.push_back(Failure());
     answers.push_back(Answer(Type::Dollar777));
     UserData::AddRouletteNum(1);

@@ -4,22 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <memory>
 #include <vector>
 
 #include "devserver/core/EmbeddedBackends.h"
-#include "engine/app/Input.h"
-#include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Template.h"
-#include "engine/graphics/Screen.h"
-#include "engine/http/HttpClient.h"
-#include "engine/input/InputState.h"
-#include "engine/settings/Settings.h"
 #include "engine/ui/UiLayout.h"
 #include "game/ads/AdsDoors.h"
 #include "game/board/BoardDoors.h"
@@ -32,19 +22,17 @@
 #include "game/bonus/SceneStateManager.h"
 #include "game/bonus/SceneStates.h"
 #include "game/bonus/Slots.h"
-#include "game/boot/BoardLaunch.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/ConstStr.h"
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"
 #include "game/localserver/RandomHelper.h"
 #include "game/localserver/ShadowServerData.h"
-#include "game/state/Account.h"
 #include "game/state/CounterInfo.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIMainWidgets.h"
-#include "support/TestSupport.h"
+#include "boot/BootTestSupport.h"
 
 namespace tumbla {
 namespace {
@@ -53,17 +41,15 @@ using Stage = ConstStr::GameStage;
 constexpr uint32_t kSeed = 20261225;
 constexpr float kDt = 1.0f / 60.0f;
 
-class SceneStateTest : public ::testing::Test {
+class SceneStateTest : public test::BootedBoardTest {
 protected:
+    SceneStateTest() {
+        seed = kSeed;
+        settleFrames = 1;
+        launch.backendClients = true;
+    }
     void SetUp() override {
-        if (const char* old = std::getenv("TUMBLA_ASSET_DIR")) previousAssets = old;
-        setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 1);
-        setenv("TUMBLA_NETTIME_SITES", "[]", 1);
-        Settings::ResetGlobal();
-        Resources::ResetForTests();
-        BoardLaunch::ResetForTests();
-        Screen::SetSize({540.0f, 960.0f});
-        EngineRandom::InitState(kSeed);
+        BootedBoardTest::SetUp();
         ShadowServer::RandomHelper::SeedForTests(static_cast<int32_t>(kSeed));
         logs.Expect("DeserializeJsonError 1: ");
         // The push binding 5 s after a boot keeps the first boot's backend
@@ -71,27 +57,7 @@ protected:
         logs.Expect("/user/push/bind");
         backends = StartEmbeddedBackends();
         ASSERT_TRUE(backends);
-        host = std::make_unique<TestHost>();
-        http = std::make_unique<HttpClient>();
-        Input::SetSource(&input);
-        BoardLaunchDef def;
-        def.boot.silenceLogs = false;
-        def.boot.installCrashReporter = false;
-        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), *http, def));
-        // A returning player: the login does not wait for the country lookup
-        // (a real-time answer that a loaded machine may not give within the
-        // frames below).
-        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
-        account->country = "US";
-        UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] {
-            // The scene loads off the frame loop: give it real time too.
-            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return false;
-        }, 6000, kDt));
-        host->Step(kDt);
-        ASSERT_TRUE(TNGameSystem::Instance);
+        ASSERT_NO_FATAL_FAILURE(Boot());
         board = TNGameSystem::Instance;
     }
     void TearDown() override {
@@ -102,16 +68,10 @@ protected:
             for (Transform* root : roots) host->GetWorld().Destroy(root->Owner());
             host->Step(kDt);
         }
-        Input::ResetForTests();
-        BoardLaunch::ResetForTests();
-        host.reset();
-        http.reset();
+        StopGame();
         if (backends) backends->Stop();
         backends.reset();
-        unsetenv("TUMBLA_NETTIME_SITES");
-        Settings::ResetGlobal();
-        setenv("TUMBLA_ASSET_DIR", previousAssets.c_str(), 1);
-        Resources::ResetForTests();
+        BootedBoardTest::TearDown();
     }
 
     void LightAll() {
@@ -132,13 +92,7 @@ protected:
         UserData::SetCounterInfo(counter);
     }
 
-    test::TempDir data;
-    test::LogCapture logs;
-    std::string previousAssets;
     std::unique_ptr<DevServer> backends;
-    std::unique_ptr<TestHost> host;
-    std::unique_ptr<HttpClient> http;
-    InputState input;
     TNGameSystem* board = nullptr;
 };
 

@@ -5,86 +5,29 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "engine/app/Input.h"
-#include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Template.h"
 #include "engine/graphics/SceneCamera.h"
-#include "engine/graphics/Screen.h"
-#include "engine/http/HttpClient.h"
-#include "engine/input/InputState.h"
-#include "engine/settings/Settings.h"
 #include "game/board/GuideMask.h"
 #include "game/board/TNGameSystem.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/GlobalData.h"
 #include "game/core/UI.h"
-#include "game/state/Account.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIGuidePanel.h"
-#include "support/TestSupport.h"
+#include "boot/BootTestSupport.h"
 
 namespace tumbla {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-class GuideScenario : public ::testing::Test {
+class GuideScenario : public test::BootedBoardTest {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("TUMBLA_ASSET_DIR")) previousAssets = old;
-        setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 1);
-        setenv("TUMBLA_NETTIME_SITES", "[]", 1);
-        Settings::ResetGlobal();
-        Resources::ResetForTests();
-        BoardLaunch::ResetForTests();
-        Screen::SetSize({540.0f, 960.0f});
-        EngineRandom::InitState(20261225);
-        logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
-        logs.Expect("Response Error");  // nor a maker backend
-        logs.Expect("af_id is empty");  // the returning player's country refresh, with no attribution id
-    }
-    void TearDown() override {
-        Input::ResetForTests();
-        BoardLaunch::ResetForTests();
-        host.reset();
-        unsetenv("TUMBLA_NETTIME_SITES");
-        Settings::ResetGlobal();
-        setenv("TUMBLA_ASSET_DIR", previousAssets.c_str(), 1);
-        Resources::ResetForTests();
-    }
-    void Boot() {
-        host = std::make_unique<TestHost>();
-        Input::SetSource(&input);
-        BoardLaunchDef def;
-        def.boot.silenceLogs = false;
-        def.boot.installCrashReporter = false;
-        def.backendClients = false;
-        def.guide = true;
-        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
-        // A returning player: the login does not wait for the country lookup.
-        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
-        account->country = "US";
-        UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] {
-            // The scene loads off the frame loop: give it real time too.
-            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return false;
-        },
-                                    6000, kDt));
-        host->StepFor(1.0, kDt);
-        ASSERT_TRUE(TNGameSystem::Instance);
-    }
+    GuideScenario() { launch.guide = true; }
     // A press and release at screen point `at` (pixels, bottom-left); the drops it made.
     int64_t Tap(glm::vec2 at) {
         const int64_t before = TNGameSystem::Instance->dropCount;
@@ -97,13 +40,6 @@ protected:
         return TNGameSystem::Instance->dropCount - before;
     }
     UIGuidePanel* Guide() const { return PanelManager::Instance()->GetPanel<UIGuidePanel>(UI::UIGUIDEPANEL); }
-
-    std::string previousAssets;
-    std::unique_ptr<TestHost> host;
-    HttpClient http;
-    InputState input;
-    test::TempDir data;
-    test::LogCapture logs;
 };
 
 TEST_F(GuideScenario, InsideTheBoardHoleATapDropsAndOutsideItOnlyMovesTheTutorialOn) {

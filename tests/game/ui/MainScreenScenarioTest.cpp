@@ -4,35 +4,22 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "engine/app/Input.h"
-#include "engine/base/Random.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Template.h"
-#include "engine/graphics/Screen.h"
-#include "engine/http/HttpClient.h"
-#include "engine/input/InputState.h"
-#include "engine/settings/Settings.h"
 #include "engine/ui/ButtonBehaviours.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiLayout.h"
 #include "game/board/TNGameSystem.h"
-#include "game/boot/BoardLaunch.h"
 #include "game/core/UI.h"
-#include "game/state/Account.h"
 #include "game/foundation/UtilUi.h"
 #include "game/effects/UIFlowLightInSA.h"
 #include "game/state/UserData.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UIGuidePanel.h"
-#include "support/TestSupport.h"
+#include "boot/BootTestSupport.h"
 
 namespace tumbla {
 namespace {
@@ -42,54 +29,15 @@ constexpr float kDt = 1.0f / 60.0f;
 // screen pixels with the origin bottom-left.
 constexpr glm::vec2 kHoldAt{270.0f, 360.0f};
 
-class MainScreenScenario : public ::testing::Test {
+class MainScreenScenario : public test::BootedBoardTest {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("TUMBLA_ASSET_DIR")) previousAssets = old;
-        setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 1);
-        setenv("TUMBLA_NETTIME_SITES", "[]", 1);
-        Settings::ResetGlobal();
-        Resources::ResetForTests();
-        BoardLaunch::ResetForTests();
+        BootedBoardTest::SetUp();
         Util::ResetUiForTests();  // the tap guard's last click belongs to an earlier host's clock
-        Screen::SetSize({540.0f, 960.0f});
-        EngineRandom::InitState(20261225);
-        logs.Expect("/config/ad.json"), logs.Expect("fetch reward id failed");  // no configuration host here
-        logs.Expect("Response Error");  // nor a maker backend
-        logs.Expect("af_id is empty");  // nor an attribution id for the login's country refresh
     }
     void TearDown() override {
-        Input::ResetForTests();
         Util::ResetUiForTests();
-        BoardLaunch::ResetForTests();
-        host.reset();
-        unsetenv("TUMBLA_NETTIME_SITES");
-        Settings::ResetGlobal();
-        setenv("TUMBLA_ASSET_DIR", previousAssets.c_str(), 1);
-        Resources::ResetForTests();
-    }
-    void Boot() {
-        host = std::make_unique<TestHost>();
-        Input::SetSource(&input);
-        BoardLaunchDef def;
-        def.boot.silenceLogs = false;
-        def.boot.installCrashReporter = false;
-        def.backendClients = false;
-        ASSERT_TRUE(BoardLaunch::Start(host->GetWorld(), http, def));
-        // A returning player: the login does not wait for the country
-        // lookup, which no backend answers here.
-        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
-        account->country = "US";
-        UserData::SetAccountInfo(account);
-        ASSERT_TRUE(host->StepUntil([] {
-            // The scene loads off the frame loop: give it real time too.
-            if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return false;
-        },
-                                    6000, kDt));
-        host->StepFor(1.0, kDt);  // the board's start and the main screen's open animation
-        ASSERT_TRUE(TNGameSystem::Instance);
+        BootedBoardTest::TearDown();
     }
     int64_t HoldFor(glm::vec2 at, double seconds) {
         const int64_t before = TNGameSystem::Instance->dropCount;
@@ -101,13 +49,6 @@ protected:
         host->StepFor(0.5, kDt);
         return TNGameSystem::Instance->dropCount - before;
     }
-
-    std::string previousAssets;
-    std::unique_ptr<TestHost> host;
-    HttpClient http;
-    InputState input;
-    test::TempDir data;
-    test::LogCapture logs;
 };
 
 TEST_F(MainScreenScenario, AHoldOverTheBoardDropsWithTheMainScreenOpenAndAButtonPressDoesNot) {
