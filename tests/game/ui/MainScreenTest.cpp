@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "engine/core/Time.h"
+#include "engine/render/TextCache.h"
+#include "engine/ui/UiCollector.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "game/board/BoardDoors.h"
@@ -246,6 +250,57 @@ TEST_F(MainScreenTest, EnergyCountdownIsHiddenAtFortyAndRunsFromThirtyNine) {
                      .GetComponent<UIMainCoinNumber>()
                      ->Clock()
                      .Running());
+}
+
+// The count is drawn with the real font at the two window sizes of a 9:16
+// screen: four digits (energy bought on offerwalls) end inside the counter
+// instead of being cut at its edge, and below 40 the count stays clear of
+// the refill countdown beside it.
+TEST_F(MainScreenTest, EnergyCountOfFourDigitsFitsAndTwoDigitsLeaveTheCountdownFree) {
+    if (!std::filesystem::exists(TextCacheDef{}.sansPath)) GTEST_SKIP() << "DejaVu font not installed";
+    Open();
+    TextCache fonts;
+    struct Inked {
+        bool found = false;
+        float left = 0, right = 0;  // canvas units
+        bool cut = false;           // ink reaches the rect's right edge
+    };
+    auto inkOf = [&](const std::vector<UiDraw>& draws, const std::string& text, float scale) {
+        Inked out;
+        for (const UiDraw& d : draws) {
+            if (d.kind != UiDrawKind::Text || d.text != text) continue;
+            ImagePtr image = fonts.Get(d, scale);
+            if (!image) continue;
+            int minX = image->width, maxX = -1;
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x)
+                    if (image->rgba[static_cast<size_t>((y * image->width + x) * 4 + 3)] > 64) {
+                        minX = std::min(minX, x);
+                        maxX = std::max(maxX, x);
+                    }
+            if (maxX < 0) continue;
+            out = {true, d.rect.x + minX / scale, d.rect.x + (maxX + 1) / scale, maxX + 2 >= image->width};
+        }
+        return out;
+    };
+    for (glm::vec2 window : {glm::vec2{540, 960}, glm::vec2{1080, 1920}}) {
+        const CanvasLayout layout = CanvasLayout::Fit(window);
+        for (int32_t energy : {1274, 9999, 39, 12}) {
+            UserData::PhysicalResetAll({TokenCoinNum{1, energy}});
+            EventCenter::PostDispatchEvent(EventID::UPDATE_PHYSICAL);
+            Wait(0.05);
+            std::vector<UiDraw> draws;
+            UiCollector::Collect(world, layout, draws);
+            const Inked count = inkOf(draws, std::to_string(energy), layout.scale);
+            ASSERT_TRUE(count.found) << energy << " at " << window.x;
+            EXPECT_FALSE(count.cut) << energy << " is cut at " << window.x << "x" << window.y;
+            if (energy < 40) {
+                const Inked countdown = inkOf(draws, Text(kCountdown), layout.scale);
+                ASSERT_TRUE(countdown.found) << energy;
+                EXPECT_LT(count.right, countdown.left) << energy << " runs into the countdown at " << window.x;
+            }
+        }
+    }
 }
 
 TEST_F(MainScreenTest, EnergyCounterCatchesUpTheTimeSpentAwayWhenItIsCreated) {
