@@ -26,7 +26,9 @@
 #include "game/core/UI.h"
 #include "game/state/ServerSeams.h"
 #include "game/state/UserData.h"
+#include "game/presentation/LocalizationManager.h"
 #include "game/ui/MainScreen.h"
+#include "game/ui/UiTextFor.h"
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
@@ -301,6 +303,47 @@ TEST_F(MainScreenTest, EnergyCountOfFourDigitsFitsAndTwoDigitsLeaveTheCountdownF
             }
         }
     }
+}
+
+// The labels laid out on the main screen take the language's texts, and take
+// them again when the language changes while the screen is up.
+TEST_F(MainScreenTest, LabelsFollowALanguageChangeWhileTheScreenIsUp) {
+    LocalizationManager& texts = LocalizationManager::Instance();
+    struct Reset {
+        ~Reset() { LocalizationManager::ResetForTests(); }
+    } reset;
+    ASSERT_TRUE(texts.LoadFile());  // English
+    Open();
+    struct Case {
+        const char* path;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {{"Content/topBar/maxBonusBtn/Text", "Cash Out", "換金"},
+                          {"Content/slotsHint/hintSlot/title", "Spins", "スピン"},
+                          {"Content/rouletteHint/hintRoulette/title", "Roulette", "ルーレット"}};
+    for (const Case& c : cases) EXPECT_EQ(Text(c.path), c.english);
+
+    texts.ApplyCountry("JP");
+    for (const Case& c : cases) EXPECT_EQ(Text(c.path), c.japanese) << c.path;
+    // Every label shown (a hidden banner's label takes the language when it
+    // is first shown).
+    std::vector<PanelText*> labels;
+    main->Owner().GetComponentsInChildren(labels);
+    ASSERT_GE(labels.size(), 5u);
+    for (PanelText* label : labels) {
+        const UiText* text = label->Owner().GetComponent<UiText>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text, texts.Get(label->key)) << label->Owner().name << " key " << label->key;
+    }
+
+    Child(kMain, "Content/bigWinPanel")->SetActive(true);
+    EXPECT_EQ(Text("Content/bigWinPanel/title"), texts.Get(7206));
+    EXPECT_NE(Text("Content/bigWinPanel/title"), "BIG WIN!");
+
+    texts.ApplyCountry("US");
+    for (const Case& c : cases) EXPECT_EQ(Text(c.path), c.english) << c.path;
+    EXPECT_EQ(Text("Content/bigWinPanel/title"), "BIG WIN!");
 }
 
 TEST_F(MainScreenTest, EnergyCounterCatchesUpTheTimeSpentAwayWhenItIsCreated) {
