@@ -48,8 +48,8 @@ struct State {
     bool muted = false;
     double pendingFrames = 0;  // Offline: fraction of a frame carried to the next Update
 
-    Limiter limiter;                   // on SDL's audio thread (Device) or the main thread (Offline)
-    std::vector<std::int32_t> wide;    // Device: the post-mix hook's scratch, kept between calls
+    Limiter limiter;                 // on SDL's audio thread (Device) or the main thread (Offline)
+    std::vector<std::int32_t> wide;  // Device: the post-mix hook's scratch, kept between calls
 
     std::mutex captureMutex;  // Device capture is filled on SDL's audio thread
     bool capturing = false;

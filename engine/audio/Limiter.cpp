@@ -10,7 +10,8 @@ namespace tumbla {
 namespace {
 
 // Per-frame step of the release towards 1 (a one-pole filter).
-const float kRelease = 1.0f - std::exp(-1.0f / (Limiter::kReleaseSeconds * static_cast<float>(AudioClip::kRate)));
+const float kRelease =
+    1.0f - std::exp(-1.0f / (Limiter::kReleaseSeconds * static_cast<float>(AudioClip::kRate)));
 
 std::int16_t Scaled(std::int32_t v, float gain) {
     const auto out = static_cast<std::int32_t>(std::lround(static_cast<float>(v) * gain));

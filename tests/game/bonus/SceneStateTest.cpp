@@ -358,11 +358,11 @@ TEST_F(SceneStateTest, EveryPointOfTheJarsAndTheTopBarButtonsReachesItsOwnButton
     Wait(0.5);
     EventSystem* events = EventSystem::Current();
     ASSERT_TRUE(events);
-    const char* const buttons[] = {
-        "UIRoot/Canvas/Layer1/UIBoardAnchors/btnLightHouse", "UIRoot/Canvas/Layer1/UIBoardAnchors/btnLuckyEnergy",
-        "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/infoBtn",
-        "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/settingBtn",
-        "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/maxBonusBtn"};
+    const char* const buttons[] = {"UIRoot/Canvas/Layer1/UIBoardAnchors/btnLightHouse",
+                                   "UIRoot/Canvas/Layer1/UIBoardAnchors/btnLuckyEnergy",
+                                   "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/infoBtn",
+                                   "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/settingBtn",
+                                   "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/maxBonusBtn"};
     constexpr int kSteps = 8;  // a 9 x 9 grid from corner to corner
     for (glm::vec2 window : {glm::vec2{540, 960}, glm::vec2{1080, 1920}}) {
         Screen::SetSize(window);

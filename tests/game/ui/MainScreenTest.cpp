@@ -13,9 +13,9 @@
 #include "UiTestSupport.h"
 #include "engine/core/Time.h"
 #include "engine/render/TextCache.h"
-#include "engine/ui/UiCollector.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiCollector.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/BoardParts.h"
 #include "game/board/TNGameSystem.h"
@@ -24,11 +24,10 @@
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
 #include "game/core/UI.h"
+#include "game/presentation/LocalizationManager.h"
 #include "game/state/ServerSeams.h"
 #include "game/state/UserData.h"
-#include "game/presentation/LocalizationManager.h"
 #include "game/ui/MainScreen.h"
-#include "game/ui/UiTextFor.h"
 #include "game/ui/MainScreenDoors.h"
 #include "game/ui/UIMainCoinNumber.h"
 #include "game/ui/UIMainHourglass.h"
@@ -36,6 +35,7 @@
 #include "game/ui/UIMainToolButtons.h"
 #include "game/ui/UIMainWidgets.h"
 #include "game/ui/UIToolsAbsPanel.h"
+#include "game/ui/UiTextFor.h"
 
 namespace tumbla::test {
 namespace {
@@ -299,7 +299,8 @@ TEST_F(MainScreenTest, EnergyCountOfFourDigitsFitsAndTwoDigitsLeaveTheCountdownF
             if (energy < 40) {
                 const Inked countdown = inkOf(draws, Text(kCountdown), layout.scale);
                 ASSERT_TRUE(countdown.found) << energy;
-                EXPECT_LT(count.right, countdown.left) << energy << " runs into the countdown at " << window.x;
+                EXPECT_LT(count.right, countdown.left)
+                    << energy << " runs into the countdown at " << window.x;
             }
         }
     }
