@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/assets/AssetLookup.h"
+#include "engine/audio/Limiter.h"
 #include "engine/audio/Voices.h"
 #include "engine/base/EngineLog.h"
 
@@ -30,6 +31,11 @@ struct Voice {
     std::size_t frame = 0;  // Offline only: next frame to mix
 };
 
+// Device: SDL_mixer sums the channels in 16 bits and clips the sum. Every
+// channel plays at a quarter of its volume, so the sum has 12 dB of room
+// before that clip; the post-mix hook scales it back and limits it.
+constexpr int kDeviceHeadroom = 4;
+
 struct State {
     AudioMode mode = AudioMode::Silent;
     bool open = false;
@@ -41,6 +47,9 @@ struct State {
     float busVolume[2] = {1.0f, 1.0f};
     bool muted = false;
     double pendingFrames = 0;  // Offline: fraction of a frame carried to the next Update
+
+    Limiter limiter;                 // on SDL's audio thread (Device) or the main thread (Offline)
+    std::vector<std::int32_t> wide;  // Device: the post-mix hook's scratch, kept between calls
 
     std::mutex captureMutex;  // Device capture is filled on SDL's audio thread
     bool capturing = false;
@@ -60,7 +69,8 @@ float Gain(const Voice& v) {
 
 void ApplyDeviceVolume(int index) {
     if (S().mode != AudioMode::Device) return;
-    Mix_Volume(index, static_cast<int>(std::lround(Gain(S().voices[index]) * MIX_MAX_VOLUME)));
+    const float gain = Gain(S().voices[index]) * MIX_MAX_VOLUME / kDeviceHeadroom;
+    Mix_Volume(index, static_cast<int>(std::lround(gain)));
 }
 
 void Release(Voice& v) {
@@ -84,10 +94,14 @@ Mix_Chunk* ChunkFor(const AudioClipPtr& clip) {
 
 void PostMix(void*, Uint8* stream, int len) {
     State& s = S();
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const auto count = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+    if (s.wide.size() < count) s.wide.resize(count);  // once: the device's buffer size does not change
+    for (std::size_t i = 0; i < count; ++i) s.wide[i] = std::int32_t{samples[i]} * kDeviceHeadroom;
+    s.limiter.Process(s.wide.data(), samples, count / AudioClip::kChannels);
     std::lock_guard lock(s.captureMutex);
     if (!s.capturing) return;
-    auto* samples = reinterpret_cast<const std::int16_t*>(stream);
-    s.capture.insert(s.capture.end(), samples, samples + len / static_cast<int>(sizeof(std::int16_t)));
+    s.capture.insert(s.capture.end(), samples, samples + count);
 }
 
 // Offline: mixes `frames` frames of every playing voice.
@@ -116,9 +130,9 @@ void MixOffline(std::size_t frames) {
         if (!v.loop && v.frame >= length) Release(v);
     }
     if (!mix.empty()) {
-        s.capture.reserve(s.capture.size() + mix.size());
-        for (std::int32_t m : mix)
-            s.capture.push_back(static_cast<std::int16_t>(std::clamp(m, -32768, 32767)));
+        const std::size_t at = s.capture.size();
+        s.capture.resize(at + mix.size());
+        s.limiter.Process(mix.data(), s.capture.data() + at, frames);
     }
 }
 
@@ -139,6 +153,7 @@ AudioMode Audio::Open(const AudioOptions& options) {
     State& s = S();
     s.mode = ModeFromEnvironment(options.mode);
     s.open = true;
+    s.limiter.Reset();
     if (s.mode != AudioMode::Device) return s.mode;
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -259,6 +274,9 @@ void Audio::BeginCapture() {
     std::lock_guard lock(s.captureMutex);
     s.capture.clear();
     s.capturing = s.mode != AudioMode::Silent;
+    // Offline nothing is mixed between recordings: a new one starts with the
+    // limiter at rest, as after a pause.
+    if (s.mode == AudioMode::Offline) s.limiter.Reset();
 }
 
 std::vector<std::int16_t> Audio::EndCapture() {

@@ -11,6 +11,11 @@
 //    must never fail to start for lack of sound.
 // $TUMBLA_AUDIO=device|offline|silent overrides the mode asked for.
 //
+// Headroom: in both mixing modes the voices are summed wide and a peak
+// limiter (Limiter.h) keeps the sum under about -1 dBFS: many effects at
+// once get quieter together instead of clipping; a sum under that level
+// (one effect, or a few quiet ones) is not changed.
+//
 // Capture: between BeginCapture() and EndCapture() everything mixed is kept
 // (Offline: exactly; Device: through SDL_mixer's post-mix hook, in real time)
 // and can be written as a WAV file for inspection.

@@ -25,7 +25,7 @@ public:
     }
 
     // Sets the text again from the current table (a language change).
-    void Apply();
+    virtual void Apply();
     // Every live helper applies again.
     static void ApplyAll();
 

@@ -29,7 +29,13 @@ void PanelText::ReadFields(const nlohmann::json& fields, const TemplateContext&)
 }
 
 void PanelText::Awake() {
-    if (UiText* text = Owner().GetComponent<UiText>()) text->text = UiTextFor(key, text->text);
+    if (UiText* text = Owner().GetComponent<UiText>()) fallback = text->text;
+    LanguageHelper::Awake();
+}
+
+void PanelText::Apply() {
+    if (key <= 0) return;
+    if (UiText* text = Owner().GetComponent<UiText>()) text->text = UiTextFor(key, fallback);
 }
 
 }  // namespace tumbla

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "game/presentation/LanguageHelper.h"
 
 namespace tumbla {
 
@@ -19,12 +20,17 @@ std::string UiTextFor(int32_t key, const std::string& fallback);
 void SetUiTextSource(std::function<std::string(int32_t key)> source);
 
 // On a Text of a template: "fields": { "key": 7101 } swaps the text for the
-// key's text when the object wakes; the Text's own text is the fallback.
-class PanelText : public Component {
+// key's text when the object wakes; the Text's own text is the fallback. It
+// is a LanguageHelper, so a language change (LanguageHelper::ApplyAll) sets
+// it again from the new table.
+class PanelText : public LanguageHelper {
 public:
-    int32_t key = 0;
     void ReadFields(const nlohmann::json& fields, const TemplateContext& context) override;
     void Awake() override;
+    void Apply() override;
+
+private:
+    std::string fallback;  // the text as laid out
 };
 
 }  // namespace tumbla

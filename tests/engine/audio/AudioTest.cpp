@@ -9,6 +9,7 @@
 #include "engine/assets/TestBuiltAssets.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/Limiter.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -20,6 +21,7 @@ constexpr int kRate = AudioClip::kRate;
 // at the end:
 //   sounds/dc    0.25 s of the constant 10000 (mixing gains read off directly)
 //   sounds/ramp  0.25 s whose frame i holds the value i (positions read off)
+//   sounds/loud  0.25 s of the constant 25000 (one loud effect, under the ceiling)
 class AudioFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,6 +32,8 @@ protected:
         for (int i = 0; i < kRate / 4; ++i) ramp.insert(ramp.end(), {std::int16_t(i), std::int16_t(i)});
         ASSERT_TRUE(Audio::WriteWav((dir.Path() / "sounds/dc.wav").string(), dc));
         ASSERT_TRUE(Audio::WriteWav((dir.Path() / "sounds/ramp.wav").string(), ramp));
+        ASSERT_TRUE(Audio::WriteWav((dir.Path() / "sounds/loud.wav").string(),
+                                    std::vector<std::int16_t>(kRate / 4 * 2, 25000)));
     }
     void TearDown() override {
         Audio::Close();
@@ -196,6 +200,69 @@ TEST_F(AudioFixture, BusVolumesAndMuteScaleWhatPlays) {
             << "music " << s.music << " effects " << s.effects << " muted " << s.muted;
     }
     EXPECT_TRUE(music.Loop()) << "music loops by default";
+}
+
+// A crowd of effects at once (a shower of coins) is limited below full scale
+// instead of clipping; one loud effect alone passes bit for bit, and after a
+// crowd the gain comes back, so the next lone effect is as loud as ever.
+TEST_F(AudioFixture, ManyEffectsAtOnceStayBelowFullScaleAndOneAloneIsUntouched) {
+    ASSERT_EQ(Audio::Open({AudioMode::Offline}), AudioMode::Offline);
+    AudioSource source;
+    struct Step {
+        const char* clip;
+        int voices;
+        int lowest, highest;  // over the clip's whole length
+    };
+    const Step steps[] = {
+        {"sounds/loud", 1, 25000, 25000},                        // alone: as it is
+        {"sounds/dc", 8, Limiter::kCeiling, Limiter::kCeiling},  // 80000 summed: held at the ceiling
+        {"sounds/dc", 2, 20000, 20000},                          // under the ceiling: as it is
+        {"sounds/loud", 1, 25000, 25000},
+    };
+    // One recording: each step's sounds, then 1.5 s of silence.
+    const size_t length = kRate / 4, gap = kRate * 3 / 2;
+    Audio::BeginCapture();
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.voices; ++i) source.PlayOneShot(Audio::LoadClip(step.clip));
+        Audio::Update(0.25);
+        Run(1.5);
+    }
+    const std::vector<std::int16_t> mix = Audio::EndCapture();
+    ASSERT_EQ(mix.size(), std::size(steps) * (length + gap) * 2);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto from = mix.begin() + static_cast<std::ptrdiff_t>(i * (length + gap) * 2);
+        const auto [lo, hi] = std::minmax_element(from, from + static_cast<std::ptrdiff_t>(length * 2));
+        EXPECT_EQ(*lo, steps[i].lowest) << "step " << i << ": " << steps[i].voices << " x " << steps[i].clip;
+        EXPECT_EQ(*hi, steps[i].highest) << "step " << i << ": " << steps[i].voices << " x " << steps[i].clip;
+        EXPECT_EQ(*std::max_element(from + static_cast<std::ptrdiff_t>(length * 2),
+                                    from + static_cast<std::ptrdiff_t>((length + gap) * 2)),
+                  0)
+            << "step " << i << " ends with its sounds";
+    }
+}
+
+TEST_F(AudioFixture, TheDeviceMixOfManyEffectsIsLimitedBelowFullScale) {
+    ASSERT_EQ(Audio::Open({AudioMode::Device}), AudioMode::Device);
+    std::vector<AudioSource> sources(8);
+    for (AudioSource& source : sources) {
+        source.SetClip(Audio::LoadClip("sounds/dc"));
+        source.SetLoop(true);
+    }
+    Audio::BeginCapture();
+    for (AudioSource& source : sources) source.Play();
+    // 8 x 10000 summed: wait (bounded) for a few buffers of it from the
+    // dummy driver's thread.
+    std::vector<std::int16_t> mix;
+    for (int i = 0; i < 200 && std::count(mix.begin(), mix.end(), Limiter::kCeiling) < 4096; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::int16_t> more = Audio::EndCapture();
+        mix.insert(mix.end(), more.begin(), more.end());
+        Audio::BeginCapture();
+    }
+    for (AudioSource& source : sources) source.Stop();
+    ASSERT_FALSE(mix.empty());
+    EXPECT_GE(std::count(mix.begin(), mix.end(), Limiter::kCeiling), 4096) << "held at the ceiling";
+    EXPECT_LE(*std::max_element(mix.begin(), mix.end()), Limiter::kCeiling) << "never over it";
 }
 
 TEST_F(AudioFixture, ClipsAreCachedAndMissingOnesAreReportedOnce) {

@@ -10,6 +10,9 @@
 #include "devserver/core/EmbeddedBackends.h"
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
+#include "engine/graphics/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/ImageRaycastFilter.h"
 #include "engine/ui/UiLayout.h"
 #include "game/ads/AdsDoors.h"
 #include "game/board/BoardDoors.h"
@@ -300,6 +303,50 @@ TEST_F(SceneStateTest, TappingTheLuckyEnergyJarOpensItsPanelAndDropsNothing) {
     Wait(0.5);
     EXPECT_TRUE(PanelManager::Instance()->GetUI(UI::UI_LUCKYENERGY_PANEL).Get());
     EXPECT_EQ(board->dropCount, drops);
+}
+
+// The jars' tap areas sit over the board beside the top bar's buttons:
+// every point of a button, its corners included, reaches that button and no
+// neighbour. A round button is taken over the square inside its face (its
+// see-through corners pass taps on by design).
+TEST_F(SceneStateTest, EveryPointOfTheJarsAndTheTopBarButtonsReachesItsOwnButton) {
+    Wait(0.5);
+    EventSystem* events = EventSystem::Current();
+    ASSERT_TRUE(events);
+    const char* const buttons[] = {"UIRoot/Canvas/Layer1/UIBoardAnchors/btnLightHouse",
+                                   "UIRoot/Canvas/Layer1/UIBoardAnchors/btnLuckyEnergy",
+                                   "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/infoBtn",
+                                   "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/settingBtn",
+                                   "UIRoot/Canvas/Layer1/UIMainPanel/Content/topBar/maxBonusBtn"};
+    constexpr int kSteps = 8;  // a 9 x 9 grid from corner to corner
+    for (glm::vec2 window : {glm::vec2{540, 960}, glm::vec2{1080, 1920}}) {
+        Screen::SetSize(window);
+        Wait(0.1);  // the anchors follow the board through the new camera
+        const CanvasLayout layout = CanvasLayout::Fit(window);
+        for (const char* path : buttons) {
+            GameObject* button = host->GetWorld().Find(path);
+            ASSERT_TRUE(button) << path;
+            const CanvasRect r = UiRect(*button, layout);
+            const glm::vec2 half = r.size * 0.5f;
+            const glm::vec2 centre = r.min + half;
+            const bool round = button->GetComponent<ImageRaycastFilter>() != nullptr;
+            const glm::vec2 reach = round ? half * 0.65f : half - glm::vec2(1.0f);
+            int missed = 0;
+            std::string first;
+            for (int i = 0; i <= kSteps; ++i)
+                for (int j = 0; j <= kSteps; ++j) {
+                    const glm::vec2 f{2.0f * i / kSteps - 1.0f, 2.0f * j / kSteps - 1.0f};
+                    const glm::vec2 at = centre + f * reach;
+                    GameObject* hit = events->Raycast(host->GetWorld(), at, layout);
+                    if (hit && hit->transform.IsChildOf(button->transform)) continue;
+                    if (missed++ == 0)
+                        first = "(" + std::to_string(f.x) + ", " + std::to_string(f.y) + ") reaches " +
+                                (hit ? hit->name : std::string("nothing"));
+                }
+            EXPECT_EQ(missed, 0) << path << " at " << window.x << "x" << window.y << ", first " << first;
+        }
+    }
+    Screen::SetSize({540.0f, 960.0f});
 }
 
 TEST_F(SceneStateTest, TheFirstNightsEndAsksForARatingOnceAndLaterNightsDoNot) {

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "engine/core/Time.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiCollector.h"
 #include "game/board/BoardDoors.h"
 #include "game/board/BoardParts.h"
 #include "game/board/TNGameSystem.h"
@@ -20,6 +24,7 @@
 #include "game/core/GameClock.h"
 #include "game/core/TimerManager.h"
 #include "game/core/UI.h"
+#include "game/presentation/LocalizationManager.h"
 #include "game/state/ServerSeams.h"
 #include "game/state/UserData.h"
 #include "game/ui/MainScreen.h"
@@ -30,6 +35,7 @@
 #include "game/ui/UIMainToolButtons.h"
 #include "game/ui/UIMainWidgets.h"
 #include "game/ui/UIToolsAbsPanel.h"
+#include "game/ui/UiTextFor.h"
 
 namespace tumbla::test {
 namespace {
@@ -246,6 +252,99 @@ TEST_F(MainScreenTest, EnergyCountdownIsHiddenAtFortyAndRunsFromThirtyNine) {
                      .GetComponent<UIMainCoinNumber>()
                      ->Clock()
                      .Running());
+}
+
+// The count is drawn with the real font at the two window sizes of a 9:16
+// screen: four digits (energy bought on offerwalls) end inside the counter
+// instead of being cut at its edge, and below 40 the count stays clear of
+// the refill countdown beside it.
+TEST_F(MainScreenTest, EnergyCountOfFourDigitsFitsAndTwoDigitsLeaveTheCountdownFree) {
+    if (!std::filesystem::exists(TextCacheDef{}.sansPath)) GTEST_SKIP() << "DejaVu font not installed";
+    Open();
+    TextCache fonts;
+    struct Inked {
+        bool found = false;
+        float left = 0, right = 0;  // canvas units
+        bool cut = false;           // ink reaches the rect's right edge
+    };
+    auto inkOf = [&](const std::vector<UiDraw>& draws, const std::string& text, float scale) {
+        Inked out;
+        for (const UiDraw& d : draws) {
+            if (d.kind != UiDrawKind::Text || d.text != text) continue;
+            ImagePtr image = fonts.Get(d, scale);
+            if (!image) continue;
+            int minX = image->width, maxX = -1;
+            for (int y = 0; y < image->height; ++y)
+                for (int x = 0; x < image->width; ++x)
+                    if (image->rgba[static_cast<size_t>((y * image->width + x) * 4 + 3)] > 64) {
+                        minX = std::min(minX, x);
+                        maxX = std::max(maxX, x);
+                    }
+            if (maxX < 0) continue;
+            out = {true, d.rect.x + minX / scale, d.rect.x + (maxX + 1) / scale, maxX + 2 >= image->width};
+        }
+        return out;
+    };
+    for (glm::vec2 window : {glm::vec2{540, 960}, glm::vec2{1080, 1920}}) {
+        const CanvasLayout layout = CanvasLayout::Fit(window);
+        for (int32_t energy : {1274, 9999, 39, 12}) {
+            UserData::PhysicalResetAll({TokenCoinNum{1, energy}});
+            EventCenter::PostDispatchEvent(EventID::UPDATE_PHYSICAL);
+            Wait(0.05);
+            std::vector<UiDraw> draws;
+            UiCollector::Collect(world, layout, draws);
+            const Inked count = inkOf(draws, std::to_string(energy), layout.scale);
+            ASSERT_TRUE(count.found) << energy << " at " << window.x;
+            EXPECT_FALSE(count.cut) << energy << " is cut at " << window.x << "x" << window.y;
+            if (energy < 40) {
+                const Inked countdown = inkOf(draws, Text(kCountdown), layout.scale);
+                ASSERT_TRUE(countdown.found) << energy;
+                EXPECT_LT(count.right, countdown.left)
+                    << energy << " runs into the countdown at " << window.x;
+            }
+        }
+    }
+}
+
+// The labels laid out on the main screen take the language's texts, and take
+// them again when the language changes while the screen is up.
+TEST_F(MainScreenTest, LabelsFollowALanguageChangeWhileTheScreenIsUp) {
+    LocalizationManager& texts = LocalizationManager::Instance();
+    struct Reset {
+        ~Reset() { LocalizationManager::ResetForTests(); }
+    } reset;
+    ASSERT_TRUE(texts.LoadFile());  // English
+    Open();
+    struct Case {
+        const char* path;
+        const char* english;
+        const char* japanese;
+    };
+    const Case cases[] = {{"Content/topBar/maxBonusBtn/Text", "Cash Out", "換金"},
+                          {"Content/slotsHint/hintSlot/title", "Spins", "スピン"},
+                          {"Content/rouletteHint/hintRoulette/title", "Roulette", "ルーレット"}};
+    for (const Case& c : cases) EXPECT_EQ(Text(c.path), c.english);
+
+    texts.ApplyCountry("JP");
+    for (const Case& c : cases) EXPECT_EQ(Text(c.path), c.japanese) << c.path;
+    // Every label shown (a hidden banner's label takes the language when it
+    // is first shown).
+    std::vector<PanelText*> labels;
+    main->Owner().GetComponentsInChildren(labels);
+    ASSERT_GE(labels.size(), 5u);
+    for (PanelText* label : labels) {
+        const UiText* text = label->Owner().GetComponent<UiText>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text, texts.Get(label->key)) << label->Owner().name << " key " << label->key;
+    }
+
+    Child(kMain, "Content/bigWinPanel")->SetActive(true);
+    EXPECT_EQ(Text("Content/bigWinPanel/title"), texts.Get(7206));
+    EXPECT_NE(Text("Content/bigWinPanel/title"), "BIG WIN!");
+
+    texts.ApplyCountry("US");
+    for (const Case& c : cases) EXPECT_EQ(Text(c.path), c.english) << c.path;
+    EXPECT_EQ(Text("Content/bigWinPanel/title"), "BIG WIN!");
 }
 
 TEST_F(MainScreenTest, EnergyCounterCatchesUpTheTimeSpentAwayWhenItIsCreated) {
