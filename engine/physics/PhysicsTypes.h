@@ -223,6 +223,12 @@ struct PhysicsTuning {
     // GJK: 600 coins 18.3 -> 12.1 ms per step, worst coin-table penetration
     // 0.055 -> 0.076 units (stock Bullet settings: 0.18).
     bool coinContacts = true;
+    // With coinContacts: a flat cylinder lying across a long thin one (a
+    // token on a pin) takes a contact normal leaning away from the rod by
+    // this much per unit of the disc centre's offset from it, so the disc
+    // slides off like off a domed top. 0 keeps the true normal: a disc a
+    // little off centre then balances on the rod for seconds.
+    float rodShed = 0.0f;
 
     // Materials the board's colliders take (the world itself does not apply
     // them). Bullet multiplies the two frictions and the two restitutions of

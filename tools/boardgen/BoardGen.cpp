@@ -76,7 +76,11 @@ constexpr float kSlotDepth = 8.0f;
 constexpr float kSlotHalfWidth = 26.5f;
 constexpr float kSlotTop = 46.0f;
 constexpr float kGlassBottom = -14.0f;        // items leave the slot below it onto the deck
-constexpr float kScraperGap = 0.2f;           // back board bottom above the deck top
+// The back board reaches down into the deck (static and kinematic bodies
+// never collide), so it has no lower edge for the deck to drag a tilted
+// token under: with a 0.2 gap a token's rim slipped under that edge and the
+// board pressed it up to 1.3 into the moving deck.
+constexpr float kScraperDepth = 1.0f;  // back board bottom below the deck top
 constexpr float kDropY = 40.0f;
 constexpr float kDropHalfWidth = 22.0f;
 
@@ -107,11 +111,21 @@ constexpr float kCollectorWidth = 1.0f;
 // would be ~2,450 units/s^2; a few hundred gives the quick arcade fall (a
 // token crosses the 66-unit drop in about a second) while the pile still
 // rests. At this pull a 60 Hz step moves a falling token further than its
-// thickness, so two substeps halve the step and the solver gets more
-// iterations for the taller piles; sleep thresholds grow with the speeds.
+// thickness, so the step is split in three; sleep thresholds grow with the
+// speeds. Over 600 drops under a held finger, two substeps left tokens hit
+// by the next ones pressed 0.1-1.4 into the deck for 3+ frames (about 300
+// times) and three left none; with three, 5 solver iterations hold as well
+// as 8 and cost less. Contacts win back a penetration at 0.6 of it per
+// substep (0.2 let a token sink for up to 150 frames; 0.8 and above threw
+// tokens out of the pile over the glass).
 constexpr float kGravity = 300.0f;
-constexpr int kPhysicsSubsteps = 2;
-constexpr int kSolverIterations = 8;
+constexpr int kPhysicsSubsteps = 3;
+constexpr int kSolverIterations = 5;
+constexpr float kContactErp = 0.6f;
+// A token lying across a pin slides off it as off a domed top (see
+// PhysicsTuning::rodShed): without it the steadier three-substep step let a
+// token nearly centred on a pin balance there for up to 4 s.
+constexpr float kRodShed = 0.3f;
 constexpr float kSleepLinearSpeed = 0.8f;
 constexpr float kSleepAngularSpeed = 0.6f;
 
@@ -376,6 +390,7 @@ std::vector<PileItem> SettlePile() {
     tuning.gravity = {0, -kGravity, 0};
     tuning.substeps = kPhysicsSubsteps;
     tuning.solverIterations = kSolverIterations;
+    tuning.contactErp = kContactErp;
     tuning.sleepLinearSpeed = kSleepLinearSpeed;
     tuning.sleepAngularSpeed = kSleepAngularSpeed;
     PhysicsWorld world(tuning);
@@ -508,7 +523,7 @@ Obj Pusher() {
 Obj Frame() {
     const float slotFront = kSlotZ - kSlotDepth / 2, slotBack = kSlotZ + kSlotDepth / 2;
     const float deckTop = kPusherY + kPusherHeight / 2;
-    const float backBottom = deckTop + kScraperGap;
+    const float backBottom = deckTop - kScraperDepth;
     const float sideFrontZ = kPusherRestZ - kPusherDepth / 2;  // the tall sides start where the deck's front rests
     const float sideDepth = kTableBack - sideFrontZ;
     const float railDepth = sideFrontZ - kOpenSideEnd;
@@ -938,6 +953,8 @@ Json MainScene() {
          {Obj("Physics").Add("BoardPhysics", Json{{"gravity", V({0, -kGravity, 0})},
                                                    {"substeps", kPhysicsSubsteps},
                                                    {"solverIterations", kSolverIterations},
+                                                   {"contactErp", kContactErp},
+                                                   {"rodShed", kRodShed},
                                                    {"sleepLinearSpeed", kSleepLinearSpeed},
                                                    {"sleepAngularSpeed", kSleepAngularSpeed}}),
           Camera(),

@@ -613,24 +613,23 @@ SolidTally SolidRun(TestHost& host, const std::function<std::vector<DropWiget*>(
     return t;
 }
 
-TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsUnderAHeldFinger) {
+TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsOrMeetsAPinInsideItUnderAHeldFinger) {
     EngineRandom::InitState(79);
     ASSERT_TRUE(LoadMain());
     const SolidTally t = SolidRun(host, [this] { return Items(); });
     EXPECT_EQ(t.tunnelled, 0);
+    EXPECT_EQ(t.piercedByPins, 0);
 }
 
-// Not met yet: a token squeezed between the deck and the back board's lower
-// edge (mostly near the slot's ends) is pressed up to 0.6 into the deck, a
-// pile's bottom token sinks a little over 0.1 into the table, and some
-// falling tokens get a pin inside them.
-TEST_F(SceneMainTest, DISABLED_NothingSinksOrMeetsAPinInsideItUnderAHeldFinger) {
+// Not met yet: in the same run one token is pressed over 0.1 into the table
+// and one into the deck for 3-4 frames (tokens landing under the slot are
+// hit by the next ones at up to 150 units/s).
+TEST_F(SceneMainTest, DISABLED_NothingSinksIntoTheTableOrTheDeckUnderAHeldFinger) {
     EngineRandom::InitState(79);
     ASSERT_TRUE(LoadMain());
     const SolidTally t = SolidRun(host, [this] { return Items(); });
     EXPECT_EQ(t.sunkTable, 0);
     EXPECT_EQ(t.sunkDeck, 0);
-    EXPECT_EQ(t.piercedByPins, 0);
 }
 
 // The starting tower on a fresh board still stands when the pusher first
