@@ -212,6 +212,12 @@ struct PhysicsTuning {
     // warm starting were tried; none let it rest, full warm starting made it
     // bounce.
     float contactErp = 0.2f;
+    // Fastest a contact may push two bodies apart to undo a penetration
+    // (units/s; 0: no limit). The push-out is erp * depth per substep, so at
+    // a high ERP a deep overlap (a collider switched on inside a resting
+    // pile, a pile pressed against a rail's end) would throw items out at
+    // 100+ units/s; deeper contacts are treated as this deep.
+    float maxDepenetrationSpeed = 0.0f;
     float linearSlop = 0.0f;
     float warmstartFactor = 0.85f;
     // Split impulse off: less penetration at the same cost on the pusher

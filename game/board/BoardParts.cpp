@@ -57,6 +57,7 @@ void BoardPhysics::ReadFields(const nlohmann::json& f, const TemplateContext&) {
     tuning.splitImpulse = f.value("splitImpulse", tuning.splitImpulse);
     tuning.contactErp = f.value("contactErp", tuning.contactErp);
     tuning.rodShed = f.value("rodShed", tuning.rodShed);
+    tuning.maxDepenetrationSpeed = f.value("maxDepenetrationSpeed", tuning.maxDepenetrationSpeed);
 }
 
 void BoardPhysics::Awake() {

@@ -126,6 +126,10 @@ constexpr float kContactErp = 0.6f;
 // PhysicsTuning::rodShed): without it the steadier three-substep step let a
 // token nearly centred on a pin balance there for up to 4 s.
 constexpr float kRodShed = 0.3f;
+// At ERP 0.6 and three substeps a contact undoes a penetration at 108
+// units/s per unit of depth; a token wedged 1.2 deep was thrown over the
+// side walls. At 20 units/s a frame still wins back a third of a unit.
+constexpr float kMaxDepenetrationSpeed = 20.0f;
 constexpr float kSleepLinearSpeed = 0.8f;
 constexpr float kSleepAngularSpeed = 0.6f;
 
@@ -391,6 +395,7 @@ std::vector<PileItem> SettlePile() {
     tuning.substeps = kPhysicsSubsteps;
     tuning.solverIterations = kSolverIterations;
     tuning.contactErp = kContactErp;
+    tuning.maxDepenetrationSpeed = kMaxDepenetrationSpeed;
     tuning.sleepLinearSpeed = kSleepLinearSpeed;
     tuning.sleepAngularSpeed = kSleepAngularSpeed;
     PhysicsWorld world(tuning);
@@ -667,13 +672,17 @@ Obj SideWalls() {
     return o;
 }
 
-// Plates near the front corners that keep coins from the edge.
+// Plates near the front corners that keep coins from the edge. They rise out
+// of the table (one kinematic body) when switched on, from this far below.
+constexpr float kBaffleHeight = 2.8f;
+constexpr float kBaffleSink = kBaffleHeight + 0.2f;
+
 Obj Baffles() {
     Obj o("Baffles");
-    o.Inactive();
+    o.Inactive().Add("Rigidbody", Json{{"isKinematic", true}});
     for (int s = -1; s <= 1; s += 2)
         o.Child(SolidBox(s < 0 ? "BaffleRight" : "BaffleLeft",
-                         {static_cast<float>(s) * 21.0f, kTableTop + 1.4f, kTableFront + 5.0f}, {10.0f, 2.8f, 0.6f},
+                         {static_cast<float>(s) * 21.0f, kTableTop + kBaffleHeight / 2, kTableFront + 5.0f}, {10.0f, kBaffleHeight, 0.6f},
                          "#F5C542", Json{{"specular", 0.6}}, 0.0f)
                     .Rot(Euler(0, static_cast<float>(s) * 20.0f, 0)));
     return o;
@@ -934,7 +943,8 @@ Obj Board() {
                                {"slots", "Slots"},
                                // Screen right is -x here, so the launch towards the
                                // table mirrors x; scaled to this board's gravity.
-                               {"dir", V({-0.06f, -0.078f, 0})}})
+                               {"dir", V({-0.06f, -0.078f, 0})},
+                               {"baffleSink", kBaffleSink}})
         .Child(Obj("SavedSpawnPoint").Pos({-24, 0, 55}));
     return o;
 }
@@ -955,6 +965,7 @@ Json MainScene() {
                                                    {"solverIterations", kSolverIterations},
                                                    {"contactErp", kContactErp},
                                                    {"rodShed", kRodShed},
+                                                   {"maxDepenetrationSpeed", kMaxDepenetrationSpeed},
                                                    {"sleepLinearSpeed", kSleepLinearSpeed},
                                                    {"sleepAngularSpeed", kSleepAngularSpeed}}),
           Camera(),

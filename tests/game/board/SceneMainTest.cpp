@@ -621,10 +621,9 @@ TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsOrMeetsAPinIns
     EXPECT_EQ(t.piercedByPins, 0);
 }
 
-// Not met yet: in the same run one token is pressed over 0.1 into the table
-// and one into the deck for 3-4 frames (tokens landing under the slot are
-// hit by the next ones at up to 150 units/s).
-TEST_F(SceneMainTest, DISABLED_NothingSinksIntoTheTableOrTheDeckUnderAHeldFinger) {
+// Tokens landing under the slot are hit by the next ones at up to 150
+// units/s: none may stay pressed over 0.1 into the table or the deck.
+TEST_F(SceneMainTest, NothingSinksIntoTheTableOrTheDeckUnderAHeldFinger) {
     EngineRandom::InitState(79);
     ASSERT_TRUE(LoadMain());
     const SolidTally t = SolidRun(host, [this] { return Items(); });
