@@ -124,8 +124,10 @@ constexpr int kSolverIterations = 5;
 constexpr float kContactErp = 0.6f;
 // A token lying across a pin slides off it as off a domed top (see
 // PhysicsTuning::rodShed): without it the steadier three-substep step let a
-// token nearly centred on a pin balance there for up to 4 s.
-constexpr float kRodShed = 0.3f;
+// token nearly centred on a pin balance there for up to 4 s. Over 200 drops
+// (pin centres included) 0.3 gave a mean of 1.53 s from the drop line to the
+// deck and a slowest of 4.8 s, 0.6 1.45 / 3.3 s, 1.0 1.38 / 2.5 s.
+constexpr float kRodShed = 1.0f;
 // At ERP 0.6 and three substeps a contact undoes a penetration at 108
 // units/s per unit of depth; a token wedged 1.2 deep was thrown over the
 // side walls. At 20 units/s a frame still wins back a third of a unit.
