@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/Input.h"
@@ -45,6 +46,7 @@
 #include "game/board/ItemCreatArea.h"
 #include "game/board/TNGameSystem.h"
 #include "game/boot/BoardLaunch.h"
+#include "game/state/Account.h"
 #include "game/state/UserData.h"
 
 namespace {
@@ -98,8 +100,18 @@ struct Board {
         world.AddFixedStepHook([this](float) { physicsMs += Ms(Clock::now() - physicsStart); }, [] {});
         BoardLaunchDef def;
         def.boot.installCrashReporter = false;
-        ok = BoardLaunch::Start(world, http, def) &&
-             host.StepUntil([] { return BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready; }, 600);
+        ok = BoardLaunch::Start(world, http, def);
+        // A returning player: the login does not wait for a country lookup
+        // (no backend answers here).
+        auto account = UserData::AccountInfo() ? std::make_shared<Account>(*UserData::AccountInfo()) : std::make_shared<Account>();
+        account->country = "US";
+        UserData::SetAccountInfo(account);
+        ok = ok && host.StepUntil([] {
+                 // The scene loads off the frame loop: give it real time too.
+                 if (BoardLaunch::CurrentPhase() == BoardLaunch::Phase::Ready) return true;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 return false;
+             }, 6000);
         ok = ok && ItemCreatArea::instance && TNGameSystem::Instance;
         Input::SetSource(&input);
     }
@@ -145,7 +157,9 @@ void BM_BoardFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Board board;
     if (!board.ok) {
-        state.SkipWithError("the board did not start (is the scene \"Main\" built?)");
+        const std::string why = std::string("the board did not start (is the scene \"Main\" built?), phase ") +
+                                BoardLaunch::PhaseName(BoardLaunch::CurrentPhase());
+        state.SkipWithError(why.c_str());
         return;
     }
     EngineRandom::InitState(12345);

@@ -37,9 +37,12 @@ namespace {
 // step. A coin counts as flat on a box face within 8 degrees.
 constexpr btScalar kParallelCos = 0.990f;     // cos 8
 constexpr btScalar kParallelCosOut = 0.978f;  // cos 12
+constexpr btScalar kTiltedCos = 0.9994f;      // cos 2
 
 class CoinAlgorithm : public btActivatingCollisionAlgorithm {
 public:
+    float rodShed = 0;  // PhysicsTuning::rodShed
+
     CoinAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
                   const btCollisionObjectWrapper* w1, btCollisionAlgorithmCreateFunc* fallbackCreate)
         : btActivatingCollisionAlgorithm(ci, w0, w1), fallbackCreate(fallbackCreate), manifold(ci.m_manifold) {
@@ -126,6 +129,11 @@ private:
                 const btScalar sep = std::abs(d.dot(n)) - extent(axisA, rA, hhA, n) - extent(axisB, rB, hhB, n);
                 if (sep > threshold) return true;
             }
+            // A disc across a rod (a token on a pin): closed form too. GJK's
+            // single point let a token sliding over a pin at ~20 units/s
+            // take the pin a third of its thickness deep.
+            if (hhA > rA && hhB < rB) return DiscAcrossRod(tB, rB, hhB, tA, rA, hhA, true);
+            if (hhB > rB && hhA < rA) return DiscAcrossRod(tA, rA, hhA, tB, rB, hhB, false);
             return false;
         }
         const btScalar along = d.dot(axisB);
@@ -192,6 +200,72 @@ private:
         return true;
     }
 
+    // A flat cylinder (disc) and a long thin one (rod) whose axis lies
+    // nearly in the disc's plane. Seen along the rod, the disc's shadow is
+    // the region |x| <= r, |y| <= H(x) (x across the rod in the disc's plane,
+    // y towards the disc's axis), and the rod is a circle of its radius
+    // there: the contact is that circle against the region, a line of two
+    // points along the rod where it crosses the disc. Returns false (GJK)
+    // when the rod is tilted out of the disc's plane or the disc is not
+    // wholly along the rod.
+    bool DiscAcrossRod(const btTransform& tD, btScalar rD, btScalar hhD, const btTransform& tR, btScalar rR,
+                       btScalar hhR, bool rodIsA) {
+        const btVector3 a = tD.getBasis().getColumn(1), p = tR.getBasis().getColumn(1);
+        const btScalar c = std::abs(a.dot(p));
+        if (c > 0.1f) return false;
+        btVector3 u = a.cross(p);
+        u.normalize();
+        const btVector3 w = p.cross(u);  // the disc's axis with its part along the rod taken out
+        const btVector3 d = tR.getOrigin() - tD.getOrigin();
+        const btScalar x = d.dot(u), y = d.dot(w), tp = d.dot(p);
+        const btScalar flat = hhD * std::sqrt(1 - c * c);
+        auto halfHeight = [&](btScalar at) {
+            const btScalar q = std::min<btScalar>(1, std::abs(at) / rD);
+            return flat + rD * c * std::sqrt(1 - q * q);
+        };
+        btScalar nx, ny, dist;  // normal from the disc to the rod, in (u, w)
+        if (std::abs(x) <= rD) {
+            const btScalar hy = halfHeight(x);
+            const btScalar sy = y >= 0 ? 1.0f : -1.0f, sx = x >= 0 ? 1.0f : -1.0f;
+            if (std::abs(y) >= hy) {
+                nx = 0, ny = sy, dist = std::abs(y) - hy;
+            } else if (hy - std::abs(y) <= rD - std::abs(x)) {
+                nx = 0, ny = sy, dist = std::abs(y) - hy;
+            } else {
+                nx = sx, ny = 0, dist = std::abs(x) - rD;
+            }
+        } else {
+            const btScalar sx = x >= 0 ? 1.0f : -1.0f;
+            const btScalar ex = x - sx * rD, ey = y - std::clamp(y, -flat, flat);
+            dist = std::sqrt(ex * ex + ey * ey);
+            if (dist > 1e-6f)
+                nx = ex / dist, ny = ey / dist;
+            else
+                nx = sx, ny = 0;
+        }
+        const btScalar depth = dist - rR;
+        if (depth > manifold->getContactBreakingThreshold()) return true;
+        // Where along the rod the disc's chord at x lies, within the rod.
+        const btScalar chord = std::sqrt(std::max<btScalar>(0, rD * rD - x * x)) / std::sqrt(1 - c * c);
+        const btScalar t0 = std::max(-chord, tp - hhR), t1 = std::min(chord, tp + hhR);
+        if (t0 > t1 || std::abs(tp) > hhR) return false;  // past the rod's end: its cap is involved
+        btVector3 n = u * nx + w * ny;
+        // A face on the rod leans away from it with the offset: the disc
+        // slides off instead of balancing there for seconds.
+        if (nx == 0 && rodShed > 0) n = (n + u * (x * rodShed)).normalized();
+        const btVector3 axisAt = tD.getOrigin() + u * x + w * y;
+        const int points = t1 - t0 < 0.05f ? 1 : 2;
+        for (int i = 0; i < points; ++i) {
+            const btScalar t = points == 1 ? (t0 + t1) / 2 : (i == 0 ? t0 : t1);
+            const btVector3 onRod = axisAt + p * t - n * rR;
+            if (rodIsA)
+                Add(n, onRod - n * depth, depth);  // B is the disc: its normal points to the rod
+            else
+                Add(-n, onRod, depth);
+        }
+        return true;
+    }
+
     // The cylinder is `wC`; `cylinderIsB` says whether it is body1.
     bool CylinderBox(const btCollisionObjectWrapper* wC, const btCollisionObjectWrapper* wBox, bool cylinderIsB) {
         const auto* cyl = static_cast<const btCylinderShape*>(wC->getCollisionShape());
@@ -239,6 +313,19 @@ private:
             pts[2] = low + v * r;
             pts[3] = low - v * r;
             n = 4;
+            // Tilted a little towards neither axis, the rim's lowest point
+            // lies between two of them, up to 0.13 deeper (r 3.2 at 8
+            // degrees) than either: it takes the place of the nearer one.
+            // Nearly flat, its direction wanders from step to step, and the
+            // body-fixed points keep their warm start.
+            if (std::abs(ae) < kTiltedCos) {
+                btVector3 down = -(e - a * ae);
+                down.normalize();
+                int nearest = 0;
+                for (int i = 1; i < 4; ++i)
+                    if ((pts[i] - low).dot(down) > (pts[nearest] - low).dot(down)) nearest = i;
+                pts[nearest] = low + down * r;
+            }
         } else {
             btVector3 down = -(e - a * ae);  // towards the face, across the cylinder
             down.normalize();
@@ -319,7 +406,8 @@ private:
 
 struct CoinCreateFunc : btCollisionAlgorithmCreateFunc {
     btCollisionAlgorithmCreateFunc* fallback;
-    explicit CoinCreateFunc(btCollisionAlgorithmCreateFunc* f) : fallback(f) {}
+    float rodShed;
+    CoinCreateFunc(btCollisionAlgorithmCreateFunc* f, float rodShed) : fallback(f), rodShed(rodShed) {}
 
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper* w0,
@@ -327,7 +415,9 @@ struct CoinCreateFunc : btCollisionAlgorithmCreateFunc {
         // The dispatcher's pool slots are sized for Bullet's own algorithms.
         static_assert(sizeof(CoinAlgorithm) <= sizeof(btConvexConvexAlgorithm), "CoinAlgorithm outgrew the pool slot");
         void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CoinAlgorithm));
-        return new (mem) CoinAlgorithm(ci, w0, w1, fallback);
+        auto* algorithm = new (mem) CoinAlgorithm(ci, w0, w1, fallback);
+        algorithm->rodShed = rodShed;
+        return algorithm;
     }
 };
 
@@ -336,9 +426,11 @@ struct CoinCreateFunc : btCollisionAlgorithmCreateFunc {
 void RegisterCoinContacts(PhysicsWorld::Impl& w) {
     btCollisionConfiguration& config = *w.config;
     w.coinCoinCreate = std::make_unique<CoinCreateFunc>(
-        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE));
+        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE),
+        w.tuning.rodShed);
     w.coinBoxCreate = std::make_unique<CoinCreateFunc>(
-        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
+        config.getCollisionAlgorithmCreateFunc(CYLINDER_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE),
+        w.tuning.rodShed);
     w.dispatcher->registerCollisionCreateFunc(CYLINDER_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE,
                                               w.coinCoinCreate.get());
     // The routine sorts out which side is the cylinder, so one function

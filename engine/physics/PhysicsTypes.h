@@ -212,6 +212,12 @@ struct PhysicsTuning {
     // warm starting were tried; none let it rest, full warm starting made it
     // bounce.
     float contactErp = 0.2f;
+    // Fastest a contact may push two bodies apart to undo a penetration
+    // (units/s; 0: no limit). The push-out is erp * depth per substep, so at
+    // a high ERP a deep overlap (a collider switched on inside a resting
+    // pile, a pile pressed against a rail's end) would throw items out at
+    // 100+ units/s; deeper contacts are treated as this deep.
+    float maxDepenetrationSpeed = 0.0f;
     float linearSlop = 0.0f;
     float warmstartFactor = 0.85f;
     // Split impulse off: less penetration at the same cost on the pusher
@@ -223,6 +229,12 @@ struct PhysicsTuning {
     // GJK: 600 coins 18.3 -> 12.1 ms per step, worst coin-table penetration
     // 0.055 -> 0.076 units (stock Bullet settings: 0.18).
     bool coinContacts = true;
+    // With coinContacts: a flat cylinder lying across a long thin one (a
+    // token on a pin) takes a contact normal leaning away from the rod by
+    // this much per unit of the disc centre's offset from it, so the disc
+    // slides off like off a domed top. 0 keeps the true normal: a disc a
+    // little off centre then balances on the rod for seconds.
+    float rodShed = 0.0f;
 
     // Materials the board's colliders take (the world itself does not apply
     // them). Bullet multiplies the two frictions and the two restitutions of

@@ -41,14 +41,31 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeDef& def, float margin) {
 // along -gravity). Measured on a free-standing column of 20 coins: it comes
 // to rest in half the time of Bullet's arbitrary manifold order, since the
 // table's support reaches the upper coins in fewer sweeps.
+//
+// With a push-out speed limit it also caps the depth each contact reports
+// (see PhysicsTuning::maxDepenetrationSpeed), with or without the ordering.
 class BottomUpSolver : public btSequentialImpulseConstraintSolver {
 public:
-    explicit BottomUpSolver(glm::vec3 up) : up(ToBt(up)) {}
+    BottomUpSolver(glm::vec3 up, bool ordered, float maxPushOut)
+        : up(ToBt(up)), ordered(ordered), maxPushOut(maxPushOut) {}
 
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                         btDispatcher* dispatcher) override {
+        if (maxPushOut > 0 && info.m_erp2 > 0) {
+            // The solver turns a depth d into a push-out speed erp * d / dt.
+            const btScalar deepest = -maxPushOut * info.m_timeStep / info.m_erp2;
+            for (int i = 0; i < numManifolds; ++i)
+                for (int k = 0; k < manifolds[i]->getNumContacts(); ++k) {
+                    btManifoldPoint& p = manifolds[i]->getContactPoint(k);
+                    if (p.m_distance1 < deepest) p.m_distance1 = deepest;
+                }
+        }
+        if (!ordered)
+            return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                                   constraints, numConstraints, info, debugDrawer,
+                                                                   dispatcher);
         keyed.resize(static_cast<size_t>(numManifolds));
         for (int i = 0; i < numManifolds; ++i) {
             btPersistentManifold* m = manifolds[i];
@@ -69,6 +86,8 @@ private:
         btPersistentManifold* manifold;
     };
     btVector3 up;
+    bool ordered;
+    float maxPushOut;
     std::vector<Keyed> keyed;
 };
 
@@ -138,8 +157,10 @@ PhysicsWorld::PhysicsWorld(const PhysicsTuning& tuning) : impl(std::make_unique<
     w.broadphase = std::make_unique<btDbvtBroadphase>();
     w.pairFilter = std::make_unique<PairFilter>();
     w.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(w.pairFilter.get());
-    if (tuning.bottomUpContacts && glm::length(tuning.gravity) > 0)
-        w.solver = std::make_unique<BottomUpSolver>(-glm::normalize(tuning.gravity));
+    const bool ordered = tuning.bottomUpContacts && glm::length(tuning.gravity) > 0;
+    if (ordered || tuning.maxDepenetrationSpeed > 0)
+        w.solver = std::make_unique<BottomUpSolver>(ordered ? -glm::normalize(tuning.gravity) : glm::vec3(0, 1, 0),
+                                                    ordered, tuning.maxDepenetrationSpeed);
     else
         w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),

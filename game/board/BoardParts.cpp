@@ -54,6 +54,10 @@ void BoardPhysics::ReadFields(const nlohmann::json& f, const TemplateContext&) {
     tuning.sleepTime = f.value("sleepTime", tuning.sleepTime);
     tuning.ccdRadiusFraction = f.value("ccdRadiusFraction", tuning.ccdRadiusFraction);
     tuning.coinContacts = f.value("coinContacts", tuning.coinContacts);
+    tuning.splitImpulse = f.value("splitImpulse", tuning.splitImpulse);
+    tuning.contactErp = f.value("contactErp", tuning.contactErp);
+    tuning.rodShed = f.value("rodShed", tuning.rodShed);
+    tuning.maxDepenetrationSpeed = f.value("maxDepenetrationSpeed", tuning.maxDepenetrationSpeed);
 }
 
 void BoardPhysics::Awake() {

@@ -55,6 +55,7 @@ void TNGameSystem::ReadFields(const nlohmann::json& f, const TemplateContext& co
     moveTime = f.value("moveTime", moveTime);
     delayMoveTime = f.value("delayMoveTime", delayMoveTime);
     dir = board_fields::Vec3(f, "dir", dir);
+    baffleSink = f.value("baffleSink", baffleSink);
     auto path = [&](const char* key) { return context.FindHandle(f.value(key, "")); };
     savedSpwanPoint = path("savedSpwanPoint");
     baffles = path("baffles");

@@ -8,7 +8,9 @@
 // "factor" (screen-to-world depth), "collecters" [5 paths], "savedSpwanPoint",
 // "baffles", "pinRoot", "wallAni" (a StateAnimator), "moonSpts" [3 paths],
 // "jar_left" (MeshRenderer), "jar_right" (ParticleSystem), "btnLuckyEnergy",
-// "btnFreeTime", "fireworkEffect", "whale", "slots", "dir".
+// "btnFreeTime", "fireworkEffect", "whale", "slots", "dir", "baffleSink"
+// (how far below their place the baffle plates rise from while they fade in,
+// and sink back to while they fade out; 0: they only appear and vanish).
 
 #include <cstdint>
 #include <string>
@@ -49,6 +51,7 @@ public:
     int64_t leaveTime = 0;  // server ticks of the last pause; 0 = never paused
     glm::vec3 savedSpwanPosVec{0.0f};
     glm::vec3 dir{1.0f, -1.3f, 0.0f};
+    float baffleSink = 0.0f;
     int32_t GameStage = 0;
     bool waitToNight = false;
     std::string txtSaved, txtEnergy;  // jar labels (shown by the main screen)
@@ -126,6 +129,9 @@ private:
 
     float pinsFrom = kPinsUpZ, pinsTo = kPinsUpZ, pinsElapsed = -1.0f;
     float baffleFrom = 1.0f, baffleTo = 1.0f, baffleElapsed = -1.0f;
+    glm::vec3 baffleRest{0.0f};
+    bool baffleRestKnown = false;
+    void PlaceBaffles(float raised);
 };
 
 }  // namespace tumbla

@@ -81,6 +81,7 @@ void TNGameSystem::RaiseBaffle(bool isUp) {
         if (!counter || !counter->hasCollectSuccess) return;
         baffleFrom = 0.0f;
         baffleTo = 1.0f;
+        PlaceBaffles(0.0f);
         b->SetActive(true);
     } else {
         baffleFrom = 1.0f;
@@ -88,6 +89,24 @@ void TNGameSystem::RaiseBaffle(bool isUp) {
     }
     baffleElapsed = 0.0f;
     ApplyBaffleAlpha(baffleFrom);
+}
+
+// The plates rise out of the table rather than appear in place: switched on
+// inside the items lying there, a plate wedged them against the table and
+// the contacts' push-out flung them out of the cabinet. Rising, the plates'
+// body lifts and shoves those items aside at a walking pace.
+void TNGameSystem::PlaceBaffles(float raised) {
+    if (baffleSink <= 0.0f) return;
+    GameObject* b = baffles.Get();
+    if (!b) return;
+    if (!baffleRestKnown) {
+        baffleRest = b->transform.Position();
+        baffleRestKnown = true;
+    }
+    const glm::vec3 at = baffleRest - glm::vec3(0.0f, baffleSink * (1.0f - raised), 0.0f);
+    auto* rb = b->GetComponent<Rigidbody>();
+    if (rb && b->ActiveInHierarchy()) rb->MovePosition(at);
+    else b->transform.SetPosition(at);
 }
 
 void TNGameSystem::ApplyBaffleAlpha(float alpha) {
@@ -108,6 +127,7 @@ void TNGameSystem::UpdateBaffles() {
     baffleElapsed += Time::DeltaTime();
     const float u = std::min(baffleElapsed / kBaffleFadeSeconds, 1.0f);
     ApplyBaffleAlpha(baffleFrom + (baffleTo - baffleFrom) * EvaluateEase(Ease::InOutFlash, u));
+    PlaceBaffles(baffleFrom + (baffleTo - baffleFrom) * EvaluateEase(Ease::InOutQuad, u));
     if (u >= 1.0f) {
         baffleElapsed = -1.0f;
         if (baffleTo == 0.0f) b->SetActive(false);

@@ -76,7 +76,11 @@ constexpr float kSlotDepth = 8.0f;
 constexpr float kSlotHalfWidth = 26.5f;
 constexpr float kSlotTop = 46.0f;
 constexpr float kGlassBottom = -14.0f;        // items leave the slot below it onto the deck
-constexpr float kScraperGap = 0.2f;           // back board bottom above the deck top
+// The back board reaches down into the deck (static and kinematic bodies
+// never collide), so it has no lower edge for the deck to drag a tilted
+// token under: with a 0.2 gap a token's rim slipped under that edge and the
+// board pressed it up to 1.3 into the moving deck.
+constexpr float kScraperDepth = 1.0f;  // back board bottom below the deck top
 constexpr float kDropY = 40.0f;
 constexpr float kDropHalfWidth = 22.0f;
 
@@ -107,11 +111,27 @@ constexpr float kCollectorWidth = 1.0f;
 // would be ~2,450 units/s^2; a few hundred gives the quick arcade fall (a
 // token crosses the 66-unit drop in about a second) while the pile still
 // rests. At this pull a 60 Hz step moves a falling token further than its
-// thickness, so two substeps halve the step and the solver gets more
-// iterations for the taller piles; sleep thresholds grow with the speeds.
+// thickness, so the step is split in three; sleep thresholds grow with the
+// speeds. Over 600 drops under a held finger, two substeps left tokens hit
+// by the next ones pressed 0.1-1.4 into the deck for 3+ frames (about 300
+// times) and three left none; with three, 5 solver iterations hold as well
+// as 8 and cost less. Contacts win back a penetration at 0.6 of it per
+// substep (0.2 let a token sink for up to 150 frames; 0.8 and above threw
+// tokens out of the pile over the glass).
 constexpr float kGravity = 300.0f;
-constexpr int kPhysicsSubsteps = 2;
-constexpr int kSolverIterations = 8;
+constexpr int kPhysicsSubsteps = 3;
+constexpr int kSolverIterations = 5;
+constexpr float kContactErp = 0.6f;
+// A token lying across a pin slides off it as off a domed top (see
+// PhysicsTuning::rodShed): without it the steadier three-substep step let a
+// token nearly centred on a pin balance there for up to 4 s. Over 200 drops
+// (pin centres included) 0.3 gave a mean of 1.53 s from the drop line to the
+// deck and a slowest of 4.8 s, 0.6 1.45 / 3.3 s, 1.0 1.38 / 2.5 s.
+constexpr float kRodShed = 1.0f;
+// At ERP 0.6 and three substeps a contact undoes a penetration at 108
+// units/s per unit of depth; a token wedged 1.2 deep was thrown over the
+// side walls. At 20 units/s a frame still wins back a third of a unit.
+constexpr float kMaxDepenetrationSpeed = 20.0f;
 constexpr float kSleepLinearSpeed = 0.8f;
 constexpr float kSleepAngularSpeed = 0.6f;
 
@@ -376,6 +396,8 @@ std::vector<PileItem> SettlePile() {
     tuning.gravity = {0, -kGravity, 0};
     tuning.substeps = kPhysicsSubsteps;
     tuning.solverIterations = kSolverIterations;
+    tuning.contactErp = kContactErp;
+    tuning.maxDepenetrationSpeed = kMaxDepenetrationSpeed;
     tuning.sleepLinearSpeed = kSleepLinearSpeed;
     tuning.sleepAngularSpeed = kSleepAngularSpeed;
     PhysicsWorld world(tuning);
@@ -508,7 +530,7 @@ Obj Pusher() {
 Obj Frame() {
     const float slotFront = kSlotZ - kSlotDepth / 2, slotBack = kSlotZ + kSlotDepth / 2;
     const float deckTop = kPusherY + kPusherHeight / 2;
-    const float backBottom = deckTop + kScraperGap;
+    const float backBottom = deckTop - kScraperDepth;
     const float sideFrontZ = kPusherRestZ - kPusherDepth / 2;  // the tall sides start where the deck's front rests
     const float sideDepth = kTableBack - sideFrontZ;
     const float railDepth = sideFrontZ - kOpenSideEnd;
@@ -652,13 +674,17 @@ Obj SideWalls() {
     return o;
 }
 
-// Plates near the front corners that keep coins from the edge.
+// Plates near the front corners that keep coins from the edge. They rise out
+// of the table (one kinematic body) when switched on, from this far below.
+constexpr float kBaffleHeight = 2.8f;
+constexpr float kBaffleSink = kBaffleHeight + 0.2f;
+
 Obj Baffles() {
     Obj o("Baffles");
-    o.Inactive();
+    o.Inactive().Add("Rigidbody", Json{{"isKinematic", true}});
     for (int s = -1; s <= 1; s += 2)
         o.Child(SolidBox(s < 0 ? "BaffleRight" : "BaffleLeft",
-                         {static_cast<float>(s) * 21.0f, kTableTop + 1.4f, kTableFront + 5.0f}, {10.0f, 2.8f, 0.6f},
+                         {static_cast<float>(s) * 21.0f, kTableTop + kBaffleHeight / 2, kTableFront + 5.0f}, {10.0f, kBaffleHeight, 0.6f},
                          "#F5C542", Json{{"specular", 0.6}}, 0.0f)
                     .Rot(Euler(0, static_cast<float>(s) * 20.0f, 0)));
     return o;
@@ -919,7 +945,8 @@ Obj Board() {
                                {"slots", "Slots"},
                                // Screen right is -x here, so the launch towards the
                                // table mirrors x; scaled to this board's gravity.
-                               {"dir", V({-0.06f, -0.078f, 0})}})
+                               {"dir", V({-0.06f, -0.078f, 0})},
+                               {"baffleSink", kBaffleSink}})
         .Child(Obj("SavedSpawnPoint").Pos({-24, 0, 55}));
     return o;
 }
@@ -938,6 +965,9 @@ Json MainScene() {
          {Obj("Physics").Add("BoardPhysics", Json{{"gravity", V({0, -kGravity, 0})},
                                                    {"substeps", kPhysicsSubsteps},
                                                    {"solverIterations", kSolverIterations},
+                                                   {"contactErp", kContactErp},
+                                                   {"rodShed", kRodShed},
+                                                   {"maxDepenetrationSpeed", kMaxDepenetrationSpeed},
                                                    {"sleepLinearSpeed", kSleepLinearSpeed},
                                                    {"sleepAngularSpeed", kSleepAngularSpeed}}),
           Camera(),

@@ -322,6 +322,34 @@ TEST(PhysicsWorld, FallingTokenWithCcdDoesNotTunnelThroughAPin) {
     EXPECT_GT(drop(true), 0.0f);
 }
 
+// A coin found deep inside a box (a plate switched on over it, a pile
+// pressed into a rail): at a stiff contact ERP the push-out is erp x depth
+// per substep, unless the push-out speed is capped.
+TEST(PhysicsWorld, ADeepOverlapIsUndoneNoFasterThanThePushOutLimit) {
+    struct Case {
+        float limit;
+        float minSpeed, maxSpeed;  // of the coin after one step
+    };
+    for (const Case& c : {Case{0.0f, 60.0f, 1e9f}, Case{20.0f, 5.0f, 20.5f}}) {
+        SCOPED_TRACE(c.limit);
+        PhysicsTuning tuning;
+        tuning.gravity = {0, -300, 0};
+        tuning.substeps = 3;
+        tuning.contactErp = 0.6f;
+        tuning.maxDepenetrationSpeed = c.limit;
+        Scene s(tuning);
+        s.Table();
+        const BodyHandle coin = s.Coin({0, kCoinHH - 1.0f, 0});  // 1.0 into the table
+        s.world.Step(kDt);
+        const float speed = glm::length(s.world.LinearVelocity(coin));
+        EXPECT_GE(speed, c.minSpeed);
+        EXPECT_LE(speed, c.maxSpeed);
+        if (c.limit == 0.0f) continue;
+        s.Run(1.0f);
+        EXPECT_NEAR(s.world.Position(coin).y, kCoinHH, 0.1f) << "pushed out all the same";
+    }
+}
+
 TEST(PhysicsWorld, RayCastFindsTheNearestBodyOnTheMaskAndSkipsTriggers) {
     Scene s;
     const BodyHandle table = s.Table();

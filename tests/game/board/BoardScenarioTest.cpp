@@ -178,6 +178,11 @@ TEST_F(BoardScenario, TwoMinutesOfHoldingDropConvertCreditAndSurviveARestart) {
     EXPECT_GT(UserData::Token(), tokensBefore);
     EXPECT_EQ(ShadowServerData::Token(), UserData::Token());
 
+    // The lost-item sweep is a safety net: nothing left the cabinet.
+    int swept = 0;
+    for (const std::string& line : logs.Lines()) swept += line.find("left the machine") != std::string::npos;
+    EXPECT_EQ(swept, 0) << "items were thrown out of the cabinet";
+
     // Nothing fell out of the machine without being recycled: every item
     // still handed out lies on or in the machine.
     const std::vector<SeenItem> items = BoardItems();

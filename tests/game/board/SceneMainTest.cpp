@@ -613,24 +613,83 @@ SolidTally SolidRun(TestHost& host, const std::function<std::vector<DropWiget*>(
     return t;
 }
 
-TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsUnderAHeldFinger) {
+TEST_F(SceneMainTest, NothingPassesThroughTheTableDeckGlassOrWallsOrMeetsAPinInsideItUnderAHeldFinger) {
     EngineRandom::InitState(79);
     ASSERT_TRUE(LoadMain());
     const SolidTally t = SolidRun(host, [this] { return Items(); });
     EXPECT_EQ(t.tunnelled, 0);
+    EXPECT_EQ(t.piercedByPins, 0);
 }
 
-// Not met yet: a token squeezed between the deck and the back board's lower
-// edge (mostly near the slot's ends) is pressed up to 0.6 into the deck, a
-// pile's bottom token sinks a little over 0.1 into the table, and some
-// falling tokens get a pin inside them.
-TEST_F(SceneMainTest, DISABLED_NothingSinksOrMeetsAPinInsideItUnderAHeldFinger) {
+// Tokens landing under the slot are hit by the next ones at up to 150
+// units/s: none may stay pressed over 0.1 into the table or the deck.
+// Not met yet: in this run two tokens stay 0.1-0.9 deep in the deck for 3
+// frames (other tunings tried give 0-4 such events in 600 drops, with no
+// token in the table, none through a surface and no pin inside a token).
+TEST_F(SceneMainTest, DISABLED_NothingSinksIntoTheTableOrTheDeckUnderAHeldFinger) {
     EngineRandom::InitState(79);
     ASSERT_TRUE(LoadMain());
     const SolidTally t = SolidRun(host, [this] { return Items(); });
     EXPECT_EQ(t.sunkTable, 0);
     EXPECT_EQ(t.sunkDeck, 0);
-    EXPECT_EQ(t.piercedByPins, 0);
+}
+
+// The baffle plates come on at night over a table that is full to the front
+// edge: they rise out of the table and shove the tokens lying there aside,
+// none is thrown about or out of the cabinet, none is left inside a plate.
+TEST_F(SceneMainTest, BafflesComingOnUnderThePileLiftItAsideGently) {
+    ASSERT_TRUE(LoadMain());
+    auto counter = UserData::CounterInfo();
+    counter->hasCollectSuccess = true;
+    UserData::SetCounterInfo(counter);
+    GameObject* baffles = TNGameSystem::Instance->baffles.Get();
+    ASSERT_TRUE(baffles);
+    std::vector<BoxCollider*> plates;
+    baffles->GetComponentsInChildren<BoxCollider>(plates, IncludeInactive::Yes);
+    ASSERT_EQ(plates.size(), 2u);
+    // How far a token's centre is, across the table, from the nearer plate
+    // (10 long, 0.6 thick): a flat token nearer than its radius overlaps it.
+    auto fromPlates = [&](glm::vec3 p) {
+        float nearest = 1e9f;
+        for (BoxCollider* plate : plates) {
+            const Transform& t = plate->OwnerTransform();
+            glm::vec3 local = glm::inverse(t.Rotation()) * (p - t.Position());
+            local.y = 0.0f;
+            const glm::vec3 onPlate = glm::clamp(local, glm::vec3(-5.0f, 0.0f, -0.3f), glm::vec3(5.0f, 0.0f, 0.3f));
+            nearest = std::min(nearest, glm::distance(local, onPlate));
+        }
+        return nearest;
+    };
+    // Tokens of the opening pile lie where the plates come up.
+    int under = 0;
+    for (DropWiget* w : Items()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        under += fromPlates(p) < 3.0f && p.y < kTableTop + 2.8f;
+    }
+    ASSERT_GT(under, 0) << "nothing lies where the plates come up: the case proves nothing";
+
+    TNGameSystem::Instance->RaiseBaffle(true);
+    ASSERT_TRUE(baffles->ActiveSelf());
+    float fastest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        host.Step(kDt);
+        for (DropWiget* w : Items()) {
+            const glm::vec3 p = w->OwnerTransform().Position();
+            auto* rb = w->Owner().GetComponent<Rigidbody>();
+            // Round the plates, over the table, not tipping over the front edge.
+            if (rb && fromPlates(p) < 8.0f && p.z > kFrontEdge + 3.2f && p.y > kTableTop)
+                fastest = std::max(fastest, glm::length(rb->Velocity()));
+        }
+    }
+    EXPECT_LT(fastest, 25.0f) << "a token was thrown about";
+    int inside = 0, lost = 0;
+    for (DropWiget* w : Items()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        inside += fromPlates(p) < 2.9f && p.y < kTableTop + 1.5f;
+        lost += p.y < kTableTop - 20.0f || std::abs(p.x) > 35.0f;
+    }
+    EXPECT_EQ(inside, 0) << "a token was left inside a plate";
+    EXPECT_EQ(lost, 0);
 }
 
 // The starting tower on a fresh board still stands when the pusher first
