@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -133,7 +134,20 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
                At(dump, "player/energy").dump());
     c.That(At(dump, "lang/missingKeys").empty(), "language keys missing: " + At(dump, "lang/missingKeys").dump());
 
-    if (name == "tutorial") {
+    if (name == "login") {
+        // A first start: the login screen shows its bar while the board loads behind it.
+        c.Open("UILoginPanel");
+        c.Equal("ui/login/open", true);
+        c.That(At(dump, "player/phase") == "LoggingIn" || At(dump, "player/phase") == "LoadingScene",
+               "the start-up phase is " + At(dump, "player/phase").dump() + " on the login screen");
+        c.That(Num(dump, "ui/login/bar") > 0, "the login bar is " + At(dump, "ui/login/bar").dump());
+        c.Open("UIMainPanel", false);
+        c.Equal("guide/open", false);
+    } else if (name == "tutorial") {
+        // The login handed over to the main screen and the new player's tutorial.
+        c.Open("UILoginPanel", false);
+        c.Equal("player/phase", "Ready");
+        c.Open("UIMainPanel");
         c.Equal("guide/step", 0);
         c.Equal("guide/open", true);
         c.Open("UIGuidePanel");
@@ -221,24 +235,76 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
     return c.problems;
 }
 
-const std::vector<std::string>& KnownRestartFaults() {
-    // A night (or a collection stage) quit midway comes back as a fresh day:
-    // the cycle's saved state is not entered again yet. Remove once it is.
-    static const std::vector<std::string> kList = {"cycle/state", "cycle/stage", "cycle/lightsLit"};
-    return kList;
-}
-
 const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart() {
     static const std::vector<std::pair<std::string, std::string>> kList = {
         {"open panels", "a start opens the main screen only (and the offline panel after 300 s away)"},
         {"tools' countdowns", "a tool in use ends with the sitting; only its free uses are saved"},
         {"the open video", "a video closed by the quit pays nothing"},
         {"the slot reels and the roulette wheel mid-turn", "a queued spin plays again from the start"},
+        {"the spin-again offers", "main-screen flags of one sitting: a night held open by a pending offer ends"},
+        {"a night whose countdown ran out", "the night is entered again with the count last shown; when that runs "
+                                            "out with no spin queued the board turns to day, its lights off"},
+        {"the items in the car of a running collection", "the snapshot keeps the stage and the count only"},
+        {"the board's motion", "items come back where they lay, at rest; the pusher starts its stroke again, "
+                               "so the board is compared as it opens, before the first physics step"},
         {"the energy countdown", "counted from the start again"},
         {"the engine's frame and time, fly-ins, toasts", "belong to one sitting"},
         {"the offerwall credits counted", "counted for one sitting; what they paid is in the energy"},
     };
     return kList;
+}
+
+std::vector<std::string> CompareBoards(const json& before, const json& after, double tolerance) {
+    std::vector<std::string> differ;
+    if (!before.is_array() || !after.is_array()) {
+        differ.push_back("board/items: before " + std::string(before.is_array() ? "a list" : before.dump()) +
+                         ", after " + (after.is_array() ? "a list" : after.dump()));
+        return differ;
+    }
+    struct Item {
+        int kind;
+        double x, y, z;
+    };
+    auto read = [](const json& list) {
+        std::vector<Item> items;
+        for (const json& i : list)
+            if (i.is_array() && i.size() == 4)
+                items.push_back({i[0].get<int>(), i[1].get<double>(), i[2].get<double>(), i[3].get<double>()});
+        return items;
+    };
+    const std::vector<Item> was = read(before), is = read(after);
+    std::map<int, int> count;
+    for (const Item& i : was) ++count[i.kind];
+    for (const Item& i : is) --count[i.kind];
+    for (const auto& [kind, d] : count)
+        if (d != 0)
+            differ.push_back("board/items: " + std::to_string(std::abs(d)) + " of kind " + std::to_string(kind) +
+                             (d > 0 ? " lost" : " more"));
+    if (!differ.empty()) return differ;
+    // Each item before has one of its kind within the tolerance after, each used once.
+    std::vector<bool> used(is.size(), false);
+    int far = 0;
+    std::string first;
+    for (const Item& w : was) {
+        int best = -1;
+        double bestDistance = 0;
+        for (size_t k = 0; k < is.size(); ++k) {
+            if (used[k] || is[k].kind != w.kind) continue;
+            const double d = std::hypot(is[k].x - w.x, is[k].y - w.y, is[k].z - w.z);
+            if (best < 0 || d < bestDistance) best = static_cast<int>(k), bestDistance = d;
+        }
+        used[static_cast<size_t>(best)] = true;
+        if (bestDistance > tolerance && far++ == 0) {
+            std::ostringstream o;
+            o << "kind " << w.kind << " at (" << w.x << ", " << w.y << ", " << w.z << ") is " << bestDistance
+              << " away";
+            first = o.str();
+        }
+    }
+    if (far > 0)
+        differ.push_back("board/items: " + std::to_string(far) + " of " + std::to_string(was.size()) +
+                         " not within " + json(tolerance).dump() + " of where they lay, the first: " + first);
+    return differ;
 }
 
 std::vector<std::string> CompareAcrossRestart(const json& before, const json& after) {
@@ -248,6 +314,12 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
         const bool equal = a.is_number() && b.is_number() ? std::abs(a.get<double>() - b.get<double>()) <= tolerance : a == b;
         if (!equal) differ.push_back(std::string(path) + ": before " + a.dump() + ", after " + b.dump());
     };
+    auto expect = [&](std::string_view path, const json& expected, const std::string& why) {
+        const json got = At(after, path);
+        if (got != expected)
+            differ.push_back(std::string(path) + ": before " + At(before, path).dump() + ", after " + got.dump() +
+                             ", expected " + expected.dump() + " (" + why + ")");
+    };
     // Tokens still on their way over the edge at the quit may land in the first frames.
     for (const char* p : {"player/tokens", "player/serverTokens"}) {
         const double was = Num(before, p), is = Num(after, p);
@@ -256,11 +328,10 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
         else if (!(is >= was && is <= was + 5))
             differ.push_back(std::string(p) + ": before " + At(before, p).dump() + ", after " + At(after, p).dump());
     }
-    for (const char* p : {"player/cards", "player/spins",
-                          "player/freeTools", "player/videoTokens", "player/noVideoTokens", "cycle/state",
-                          "cycle/stage", "cycle/lightsLit", "cycle/luckyPower", "slots/spinsLeft",
-                          "roulette/spinsLeft", "cash/history", "guide/step", "refill/videoRefills",
-                          "refill/freeRefills", "offerwall/tapjoy/completed"})
+    for (const char* p : {"player/cards", "player/spins", "player/freeTools", "player/videoTokens",
+                          "player/noVideoTokens", "cycle/slotsQueued", "cycle/rouletteQueued", "cycle/luckyPower",
+                          "cycle/crazyNightsToday", "slots/spinsLeft", "roulette/spinsLeft", "cash/history",
+                          "guide/step", "refill/videoRefills", "refill/freeRefills", "offerwall/tapjoy/completed"})
         same(p);
     same("player/dollars", 0.005);
     // An energy unit that fell due across the quit is granted at the start.
@@ -270,10 +341,50 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
     else if (!(energyAfter >= energyBefore && energyAfter <= energyBefore + 1))
         differ.push_back("player/energy: before " + At(before, "player/energy").dump() + ", after " +
                          At(after, "player/energy").dump());
-    // The board's items come back from its snapshot; a few may settle differently.
-    same("tools/board/tokens", 2);
-    same("tools/board/coins", 2);
+
+    // The cycle comes back in its saved state with the count last shown; a
+    // restored countdown shows that count less one first.
+    const json state = At(before, "cycle/state");
+    const double count = Num(before, "cycle/count");
+    if (state == "NIGHT") {
+        // The night is entered again: its stage restarts as running, all lights on.
+        expect("cycle/state", "NIGHT", "the night is entered again");
+        if (count > 0) {
+            expect("cycle/stage", 3, "a restored night runs its countdown");
+            expect("cycle/lightsLit", 5, "a night lights every collector");
+            same("cycle/count", 1);
+        }
+    } else {
+        same("cycle/state");
+        same("cycle/stage");
+        same("cycle/lightsLit");
+        // A collection's countdown resumes once the tutorial is past its collection step.
+        if (count > 0 && Num(before, "guide/step") > 5) same("cycle/count", 1);
+    }
+    // The board's items, as the board opens: every kind, each where it lay.
+    for (const std::string& d : CompareBoards(At(before, "board/items"), At(after, "board/items"), 0.05))
+        differ.push_back(d);
     same("player/itemsOnBoard", 2);
+    return differ;
+}
+
+std::vector<std::string> CompareSettledCycle(const json& before, const json& settled) {
+    std::vector<std::string> differ;
+    // A night whose countdown had run out ends once the count it showed runs
+    // out, when no spin is queued: the board turns to day with its lights off.
+    if (At(before, "cycle/state") == "NIGHT" && !(Num(before, "cycle/count") > 0) &&
+        Num(before, "cycle/slotsQueued") == 0) {
+        for (const auto& [path, expected] : std::vector<std::pair<std::string, json>>{
+                 {"cycle/state", "DAY"}, {"cycle/stage", 0}, {"cycle/lightsLit", 0}}) {
+            const json got = At(settled, path);
+            if (got != expected)
+                differ.push_back(path + ": " + got.dump() + " a few seconds after the restart, expected " +
+                                 expected.dump() + " (a night whose countdown ran out, no spin queued)");
+        }
+    } else if (At(settled, "cycle/state") != At(before, "cycle/state")) {
+        differ.push_back("cycle/state: before " + At(before, "cycle/state").dump() + ", a few seconds after the restart " +
+                         At(settled, "cycle/state").dump());
+    }
     return differ;
 }
 

@@ -36,11 +36,16 @@ Script Expand(std::string_view file, const std::filesystem::path& shotDir = {});
 std::vector<std::string> Check(const std::string& name, const nlohmann::json& dump, const nlohmann::json& previous);
 
 // The fields a restart brings back, as "path: before X, after Y" for each that
-// does not come back as it was.
+// does not come back as it was. `after` is the first dump with the board up,
+// before its first physics step.
 std::vector<std::string> CompareAcrossRestart(const nlohmann::json& before, const nlohmann::json& after);
-// Fields of the comparison a fault of the game still loses across a restart:
-// reported, not failed, until it is mended.
-const std::vector<std::string>& KnownRestartFaults();
+// The cycle a few seconds after the restart (`settled`): a night whose
+// countdown had run out with no spin queued has turned to day; any other
+// state is the one saved.
+std::vector<std::string> CompareSettledCycle(const nlohmann::json& before, const nlohmann::json& settled);
+// The board's items ([kind, x, y, z] lists) before and after: the same kinds,
+// and each item before with one of its kind within `tolerance` after.
+std::vector<std::string> CompareBoards(const nlohmann::json& before, const nlohmann::json& after, double tolerance);
 // What a restart does not keep, each with the reason.
 const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart();
 
