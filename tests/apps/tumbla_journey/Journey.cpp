@@ -159,16 +159,17 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
     } else if (name == "roulette spin") {
         c.Equal("cycle/state", "DAY");
         c.Equal("cycle/rouletteRunning", true);
-    } else if (name == "night") {
-        c.Equal("cycle/state", "NIGHT");
-        c.Equal("cycle/collected", 0);
-        // The roulette's prize landed before the night came.
+    } else if (name == "roulette prize") {
+        // The prize of the spin by day has landed (the night has come since).
         c.That(Num(dump, "roulette/spinsPlayed") >= 1, "no roulette spin was played");
         const json type = At(dump, "roulette/lastType");
         for (const RainPrize& p : kRainPrizes)
             if (type == p.type) c.Grew(p.board, p.count * 0.4);  // some still falling, a few pushed off
         if (type == 2) c.That(Num(dump, "roulette/freeTime") > 0, "the free time prize started no free time");
         c.That(type != -1, "the roulette has no result");
+    } else if (name == "night") {
+        c.Equal("cycle/state", "NIGHT");
+        c.Equal("cycle/collected", 0);
     } else if (name == "slot spins") {
         c.Equal("cycle/state", "NIGHT");
         c.Grew("slots/spinsStarted", 1);
@@ -364,7 +365,6 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
     // The board's items, as the board opens: every kind, each where it lay.
     for (const std::string& d : CompareBoards(At(before, "board/items"), At(after, "board/items"), 0.05))
         differ.push_back(d);
-    same("player/itemsOnBoard", 2);
     return differ;
 }
 

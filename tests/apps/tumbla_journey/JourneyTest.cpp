@@ -74,7 +74,7 @@ protected:
         std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir.Path() / "xdg-config").string()},
                                                {"XDG_STATE_HOME", (dir.Path() / "xdg-state").string()},
                                                {"TUMBLA_DEVSERVER_FIXEDVERIFYCODE", kFixedCode},
-                                               {"TUMBLA_APP_AUTOMATIONSERVERSEED", kServerSeed},
+                                               {"TUMBLA_APP_AUTOMATIONSERVERSEED", ServerSeed()},
                                                // In a window only the milestones' frames are drawn.
                                                {"TUMBLA_APP_AUTOMATIONDRAW", "shots"}};
         // The stand-in backends answer the country by the caller's address.
@@ -83,6 +83,11 @@ protected:
         std::ofstream(settings, std::ios::trunc)
             << json{{"devserver", {{"countryByAddress", {{"127.0.0.1", country.empty() ? "US" : country}}}}}}.dump();
         return env;
+    }
+    // TUMBLA_JOURNEY_SERVER_SEED plays another path (to try the checks on it).
+    static std::string ServerSeed() {
+        const char* seed = std::getenv("TUMBLA_JOURNEY_SERVER_SEED");
+        return seed && *seed ? seed : kServerSeed;
     }
     static bool Windowed() {
         const char* display = std::getenv("DISPLAY");
@@ -108,6 +113,7 @@ protected:
         const auto failedSteps = FailedStepsBeforeEachDump(p.run.out);
         size_t played = 0;
         json previous;
+        bool stuckNightNoted = false;
         for (const journey::Milestone& m : p.script.milestones) {
             if (!m.pending.empty()) {
                 std::cout << "[journey] skipped milestone \"" << m.name << "\": " << m.pending << "\n";
@@ -126,6 +132,15 @@ protected:
                 std::string list;
                 for (const auto& problem : problems) list += "\n  - " + problem;
                 ADD_FAILURE() << "milestone \"" << m.name << "\" does not hold:" << list << "\ndump: " << dump.dump();
+            }
+            // A night past its countdown with nothing left to spin should turn to day.
+            const json& cycle = dump["cycle"];
+            if (!stuckNightNoted && cycle["state"] == "NIGHT" && cycle["stage"] == 4 && cycle["slotsQueued"] == 0 &&
+                cycle["slotsRunning"] == false) {
+                stuckNightNoted = true;
+                std::cout << "[journey] noticed at \"" << m.name << "\": the night's countdown ran out with no spin "
+                          << "left, yet it is still night (spin-again offer pending: "
+                          << dump["main"]["againFlags"]["slots"] << ")\n";
             }
             previous = dump;
             ++played;
@@ -241,6 +256,7 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
     before["offerwall"]["credits"] = {{"count", 0}, {"total", 0}};
     before["player"]["energy"] = 3;
     before["offerwall"]["serverEnergy"] = 3;
+    EXPECT_EQ(journey::Check("roulette prize", good, before), std::vector<std::string>{});
     EXPECT_EQ(journey::Check("night", good, before), std::vector<std::string>{});
 
     struct Case {
@@ -249,11 +265,12 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
         json value;
         const char* expected;  // a piece of the problem reported
     } cases[] = {
-        {"night", "/tools/board/coins", 3, "tools/board/coins went from 2 to 3"},
-        {"night", "/player/serverTokens", 4, "the server's tokens 4 differ"},
-        {"night", "/player/cards", -1, "player/cards is -1"},
-        {"night", "/offerwall/serverEnergy", 41, "the server's energy 41 differs"},
-        {"night", "/lang/missingKeys", json::array({7211}), "language keys missing: [7211]"},
+        {"roulette prize", "/tools/board/coins", 3, "tools/board/coins went from 2 to 3"},
+        {"roulette prize", "/player/serverTokens", 4, "the server's tokens 4 differ"},
+        {"roulette prize", "/player/cards", -1, "player/cards is -1"},
+        {"roulette prize", "/offerwall/serverEnergy", 41, "the server's energy 41 differs"},
+        {"roulette prize", "/lang/missingKeys", json::array({7211}), "language keys missing: [7211]"},
+        {"night", "/cycle/state", "DAY", "cycle/state is \"DAY\", expected \"NIGHT\""},
         {"offerwall credit", "/player/energy", 3, "energy 3 after 3 and an offerwall credit of 37"},
         {"no such milestone", "/player/tokens", 5, "no checks are known"},
     };
