@@ -175,9 +175,14 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
         c.Grew("slots/spinsStarted", 1);
         c.That(At(dump, "slots/lastResult").is_object(), "no slot result was played");
     } else if (name == "day again") {
-        c.Equal("cycle/state", "DAY");
-        c.Equal("slots/spinning", false);
+        // The first night's end asked for a rating. Items still falling may
+        // have lit the collectors and won the next night since: then that
+        // one runs from its start.
         c.Open("UIRatePanel");
+        const bool day = At(dump, "cycle/state") == "DAY";
+        c.That(day || (At(dump, "cycle/state") == "NIGHT" && At(dump, "cycle/stage") == 3 && Num(dump, "cycle/count") > 0),
+               "the night is not over: " + At(dump, "cycle").dump());
+        if (day) c.Equal("slots/spinning", false);
     } else if (name == "play") {
         c.Equal("guide/step", 7);
         c.Open("UIGuidePanel", false);
@@ -371,16 +376,15 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
 std::vector<std::string> CompareSettledCycle(const json& before, const json& settled) {
     std::vector<std::string> differ;
     // A night whose countdown had run out ends once the count it showed runs
-    // out, when no spin is queued: the board turns to day with its lights off.
+    // out, when no spin is queued: the board turns to day (its lights go off,
+    // though items still falling may light some again, even all five).
     if (At(before, "cycle/state") == "NIGHT" && !(Num(before, "cycle/count") > 0) &&
         Num(before, "cycle/slotsQueued") == 0) {
-        for (const auto& [path, expected] : std::vector<std::pair<std::string, json>>{
-                 {"cycle/state", "DAY"}, {"cycle/stage", 0}, {"cycle/lightsLit", 0}}) {
-            const json got = At(settled, path);
-            if (got != expected)
-                differ.push_back(path + ": " + got.dump() + " a few seconds after the restart, expected " +
-                                 expected.dump() + " (a night whose countdown ran out, no spin queued)");
-        }
+        const json state = At(settled, "cycle/state"), stage = At(settled, "cycle/stage");
+        if (state != "DAY" || !(stage == 0 || stage == 1))
+            differ.push_back("cycle: " + At(settled, "cycle").dump() +
+                             " a few seconds after the restart, expected a day (a night whose countdown ran out, no "
+                             "spin queued)");
     } else if (At(settled, "cycle/state") != At(before, "cycle/state")) {
         differ.push_back("cycle/state: before " + At(before, "cycle/state").dump() + ", a few seconds after the restart " +
                          At(settled, "cycle/state").dump());

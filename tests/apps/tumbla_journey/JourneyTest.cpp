@@ -354,7 +354,9 @@ TEST(JourneyChecks, ANightComesBackRunningAndEndsOnlyWhenItsCountRanOutWithNoSpi
     over["cycle"]["count"] = 0;
     json day = json::parse(R"({"cycle": {"state": "DAY", "stage": 0, "lightsLit": 0}})");
     EXPECT_EQ(journey::CompareSettledCycle(over, day), std::vector<std::string>{});
-    EXPECT_EQ(journey::CompareSettledCycle(over, over).size(), 3u) << "still a night a few seconds on";
+    EXPECT_EQ(journey::CompareSettledCycle(over, over).size(), 1u) << "still a night a few seconds on";
+    day["cycle"]["lightsLit"] = 3;  // lit again by items still falling
+    EXPECT_EQ(journey::CompareSettledCycle(over, day), std::vector<std::string>{});
     over["cycle"]["slotsQueued"] = 2;  // queued spins keep the night until they are played
     EXPECT_EQ(journey::CompareSettledCycle(over, over), std::vector<std::string>{});
 }
