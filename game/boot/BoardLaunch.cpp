@@ -260,7 +260,9 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     AccountStartup::Install(world);
     ToolsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
-    AutomationDriver::AddDumpProvider("board", [](World&) { return nlohmann::json{{"items", TNGameSystem::DumpItems()}}; });
+    AutomationDriver::AddDumpProvider("board", [](World&) {
+        return nlohmann::json{{"items", TNGameSystem::DumpItems()}};
+    });
     // A scripted first run does not outrun the country lookup: the same
     // script reaches the board on the same frame, however fast frames run.
     AutomationDriver::SetSettleHook([] { return UILogin::WaitingForAnswer(); }, [] { WebRequestHost::Poll(); });

@@ -81,7 +81,8 @@ protected:
         const fs::path settings = dir.Path() / "xdg-config" / "tumbla2" / "settings.json";
         fs::create_directories(settings.parent_path());
         std::ofstream(settings, std::ios::trunc)
-            << json{{"devserver", {{"countryByAddress", {{"127.0.0.1", country.empty() ? "US" : country}}}}}}.dump();
+            << json{{"devserver", {{"countryByAddress", {{"127.0.0.1", country.empty() ? "US" : country}}}}}}
+                   .dump();
         return env;
     }
     // TUMBLA_JOURNEY_SERVER_SEED plays another path (to try the checks on it).
@@ -106,7 +107,8 @@ protected:
         p.script = journey::Expand(test::ReadAll(TUMBLA_JOURNEY_SCRIPT), windowed ? shotDir : fs::path());
         const fs::path steps = dir.Path() / "journey-steps.txt";
         std::ofstream(steps) << p.script.steps;
-        p.run = test::RunGame(TUMBLA_EXE, Data(), {"--verbose", "--script", steps.string()}, Env(country), !windowed);
+        p.run = test::RunGame(TUMBLA_EXE, Data(), {"--verbose", "--script", steps.string()}, Env(country),
+                              !windowed);
         p.dumps = p.run.Dumps();
         EXPECT_EQ(p.run.status, 0) << p.run.err.substr(p.run.err.size() > 4000 ? p.run.err.size() - 4000 : 0);
 
@@ -131,14 +133,16 @@ protected:
             if (!problems.empty()) {
                 std::string list;
                 for (const auto& problem : problems) list += "\n  - " + problem;
-                ADD_FAILURE() << "milestone \"" << m.name << "\" does not hold:" << list << "\ndump: " << dump.dump();
+                ADD_FAILURE() << "milestone \"" << m.name << "\" does not hold:" << list
+                              << "\ndump: " << dump.dump();
             }
             // A night past its countdown with nothing left to spin should turn to day.
             const json& cycle = dump["cycle"];
-            if (!stuckNightNoted && cycle["state"] == "NIGHT" && cycle["stage"] == 4 && cycle["slotsQueued"] == 0 &&
-                cycle["slotsRunning"] == false) {
+            if (!stuckNightNoted && cycle["state"] == "NIGHT" && cycle["stage"] == 4 &&
+                cycle["slotsQueued"] == 0 && cycle["slotsRunning"] == false) {
                 stuckNightNoted = true;
-                std::cout << "[journey] noticed at \"" << m.name << "\": the night's countdown ran out with no spin "
+                std::cout << "[journey] noticed at \"" << m.name
+                          << "\": the night's countdown ran out with no spin "
                           << "left, yet it is still night (spin-again offer pending: "
                           << dump["main"]["againFlags"]["slots"] << ")\n";
             }
@@ -146,7 +150,8 @@ protected:
             ++played;
         }
         const std::vector<std::string> errors = journey::ErrorLines(test::ReadAll(Log()));
-        EXPECT_TRUE(errors.empty()) << "error lines in the log, the first: " << (errors.empty() ? "" : errors[0]);
+        EXPECT_TRUE(errors.empty()) << "error lines in the log, the first: "
+                                    << (errors.empty() ? "" : errors[0]);
         return p;
     }
 
@@ -162,8 +167,9 @@ protected:
         std::string steps = "clock " + clock.substr(0, 10) + "T" + clock.substr(11);
         for (int frame = 0; frame < kRestartDumpFrames; ++frame) steps += "; dump; frames 1";
         // The cycle a few seconds on; the cash history is the server's: its panel asks for it.
-        steps += "; wait 3; dump; panel show UIConvertPanel; wait 1; click "
-                 "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit";
+        steps +=
+            "; wait 3; dump; panel show UIConvertPanel; wait 1; click "
+            "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit";
         GameRun again = test::RunGame(TUMBLA_EXE, Data(), {"--auto", steps}, Env(country));
         ASSERT_EQ(again.status, 0) << again.err;
         const auto dumps = again.Dumps();
@@ -180,13 +186,15 @@ protected:
         json after = dumps[opened];
         after["cash"]["history"] = dumps.back()["cash"]["history"];
         std::vector<std::string> differ = journey::CompareAcrossRestart(before, after);
-        for (const std::string& d : journey::CompareSettledCycle(before, dumps[kRestartDumpFrames])) differ.push_back(d);
+        for (const std::string& d : journey::CompareSettledCycle(before, dumps[kRestartDumpFrames]))
+            differ.push_back(d);
         std::string list;
         for (const auto& d : differ) list += "\n  - " + d;
-        EXPECT_TRUE(differ.empty()) << "milestone \"restart\": the player did not come back as they left:" << list
-                                    << "\nbefore: " << before.dump() << "\nafter: " << after.dump();
+        EXPECT_TRUE(differ.empty()) << "milestone \"restart\": the player did not come back as they left:"
+                                    << list << "\nbefore: " << before.dump() << "\nafter: " << after.dump();
         std::cout << "[journey] not kept across a restart:\n";
-        for (const auto& [what, why] : journey::NotKeptAcrossRestart()) std::cout << "  " << what << ": " << why << "\n";
+        for (const auto& [what, why] : journey::NotKeptAcrossRestart())
+            std::cout << "  " << what << ": " << why << "\n";
     }
 
     void Sheet(const Played& p, const fs::path& out) {
@@ -203,7 +211,9 @@ protected:
 };
 
 TEST_F(Journey, ANewPlayersFirstSittingHoldsAtEveryMilestoneAndComesBackAfterARestart) {
-    if (kSanitized) GTEST_SKIP() << "the whole journey is played by the plain build's suite (too slow under the sanitizers)";
+    if (kSanitized)
+        GTEST_SKIP()
+            << "the whole journey is played by the plain build's suite (too slow under the sanitizers)";
     const fs::path shots = fs::path(TUMBLA_JOURNEY_OUT) / "shots";
     const Played p = Play("", shots);
     ASSERT_FALSE(p.dumps.empty());
@@ -213,7 +223,9 @@ TEST_F(Journey, ANewPlayersFirstSittingHoldsAtEveryMilestoneAndComesBackAfterARe
 }
 
 TEST_F(Journey, TheSameJourneyInJapaneseMissesNoKeyAndDrawsNoMissingGlyphBox) {
-    if (kSanitized) GTEST_SKIP() << "the whole journey is played by the plain build's suite (too slow under the sanitizers)";
+    if (kSanitized)
+        GTEST_SKIP()
+            << "the whole journey is played by the plain build's suite (too slow under the sanitizers)";
     const fs::path shots = fs::path(TUMBLA_JOURNEY_OUT) / "shots-ja";
     const Played p = Play("JP", shots);
     ASSERT_FALSE(p.dumps.empty());
@@ -309,7 +321,8 @@ TEST(JourneyChecks, ARestartThatLosesAFieldOrMovesTheBoardTooFarIsReported) {
     EXPECT_EQ(journey::CompareAcrossRestart(before, before), std::vector<std::string>{});
     json after = before;
     after["player"]["dollars"] = 1.252;
-    after["board"]["items"] = json::parse("[[0, 5.01, -28.65, 40.0], [7, -3.0, -29.55, 60.02], [0, 1.0, -28.66, 40.0]]");
+    after["board"]["items"] =
+        json::parse("[[0, 5.01, -28.65, 40.0], [7, -3.0, -29.55, 60.02], [0, 1.0, -28.66, 40.0]]");
     after["cycle"]["count"] = 29;  // a resumed countdown shows one less first
     EXPECT_EQ(journey::CompareAcrossRestart(before, after), std::vector<std::string>{}) << "within tolerance";
 
@@ -319,11 +332,15 @@ TEST(JourneyChecks, ARestartThatLosesAFieldOrMovesTheBoardTooFarIsReported) {
         const char* expected;  // the start of the difference reported
     } cases[] = {
         {"/cash/history", json::array(), "cash/history: before [{\"id\":1}], after []"},
-        {"/board/items", json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 40.0]]"), "board/items: 1 of kind 7 lost"},
-        {"/board/items", json::parse("[[0, 1.0, -28.65, 40.0], [8, 5.0, -28.65, 40.0], [7, -3.0, -29.55, 60.0]]"),
+        {"/board/items", json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 40.0]]"),
+         "board/items: 1 of kind 7 lost"},
+        {"/board/items",
+         json::parse("[[0, 1.0, -28.65, 40.0], [8, 5.0, -28.65, 40.0], [7, -3.0, -29.55, 60.0]]"),
          "board/items: 1 of kind 0 lost"},
-        {"/board/items", json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 45.0], [7, -3.0, -29.55, 60.0]]"),
-         "board/items: 1 of 3 not within 0.05 of where they lay, the first: kind 0 at (5, -28.65, 40) is 5 away"},
+        {"/board/items",
+         json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 45.0], [7, -3.0, -29.55, 60.0]]"),
+         "board/items: 1 of 3 not within 0.05 of where they lay, the first: kind 0 at (5, -28.65, 40) is 5 "
+         "away"},
         {"/cycle/stage", 0, "cycle/stage: before 1, after 0"},
         {"/cycle/count", 0, "cycle/count: before 30, after 0"},
     };
@@ -345,7 +362,8 @@ TEST(JourneyChecks, ANightComesBackRunningAndEndsOnlyWhenItsCountRanOutWithNoSpi
     json asDay = back;
     asDay["cycle"]["state"] = "DAY";
     EXPECT_EQ(journey::CompareAcrossRestart(night, asDay).size(), 1u);
-    EXPECT_EQ(journey::CompareSettledCycle(night, asDay).size(), 1u) << "a running night does not end by the restart";
+    EXPECT_EQ(journey::CompareSettledCycle(night, asDay).size(), 1u)
+        << "a running night does not end by the restart";
     EXPECT_EQ(journey::CompareSettledCycle(night, back), std::vector<std::string>{});
 
     // Its countdown over, the spins played: entered again, it ends as day.
@@ -368,8 +386,9 @@ TEST(JourneyChecks, OnlyErrorAndAssertLinesOfTheLogCount) {
         "12-25 10:00:00.002 W/Vesk-Ads no video\n"
         "12-25 10:00:00.003 A/Vesk-Boot broken\n"
         "12-25 10:00:00.004 I Error: in a message is no error line\n";
-    EXPECT_EQ(journey::ErrorLines(log), (std::vector<std::string>{"12-25 10:00:00.001 E [render] cannot open font",
-                                                                  "12-25 10:00:00.003 A/Vesk-Boot broken"}));
+    EXPECT_EQ(journey::ErrorLines(log),
+              (std::vector<std::string>{"12-25 10:00:00.001 E [render] cannot open font",
+                                        "12-25 10:00:00.003 A/Vesk-Boot broken"}));
 }
 
 TEST(JourneyChecks, TheContactSheetTilesTheShrunkPictures) {
@@ -393,15 +412,17 @@ TEST(JourneyChecks, TheContactSheetTilesTheShrunkPictures) {
     EXPECT_EQ(red(4, 4), 0);
     EXPECT_EQ(red(10, 4), 100) << "second picture, first row";
     EXPECT_EQ(red(4, 11), 200) << "third picture, second row";
-    EXPECT_EQ(journey::WriteContactSheet({dir.Path() / "none.png"}, out).rfind((dir.Path() / "none.png").string(), 0),
+    EXPECT_EQ(journey::WriteContactSheet({dir.Path() / "none.png"}, out)
+                  .rfind((dir.Path() / "none.png").string(), 0),
               0u);
 }
 
 TEST(JourneyChecks, ACharacterNoFontHasIsFoundAsAMissingGlyphBox) {
     std::string error;
-    const auto boxes = journey::MissingGlyphs({"Tokens 100", "\xE3\x83\x88\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xB3",
-                                               "\xF3\xBF\xBF\xBD"},  // U+FFFFD, a private-use code point
-                                              &error);
+    const auto boxes =
+        journey::MissingGlyphs({"Tokens 100", "\xE3\x83\x88\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xB3",
+                                "\xF3\xBF\xBF\xBD"},  // U+FFFFD, a private-use code point
+                               &error);
     ASSERT_EQ(error, "");
     EXPECT_EQ(boxes, std::vector<std::string>{"\xF3\xBF\xBF\xBD (U+FFFFD)"});
 }
