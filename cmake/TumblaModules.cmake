@@ -58,14 +58,14 @@ function(tumbla_add_module name)
   target_link_libraries(tumbla_${M_LAYER} INTERFACE tumbla_${name})
 endfunction()
 
-# tumbla_add_test(<name> SOURCES ... LIBS ...)
+# tumbla_add_test(<name> [TIMEOUT SECONDS] SOURCES ... LIBS ... [PROPERTIES NAME VALUE ...])
 # A GoogleTest executable; each test case is registered with CTest. Its main
 # (tests/support/TestMain.cpp) points TUMBLA_DATA_DIR at a scratch folder so
 # nothing touches the user's real data, TUMBLA_ASSET_DIR at the built assets,
 # and sets SDL_AUDIODRIVER=dummy and TZ=UTC unless the caller set them. Tests
 # that need their own folder make one (test::TempDir).
 function(tumbla_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
   target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE
@@ -77,7 +77,7 @@ function(tumbla_add_test name)
   endif()
   # NO_PRETTY_VALUES: a parameterised test keeps its generated name instead
   # of the printed parameter (a byte dump for a struct).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${T_TIMEOUT})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
 endfunction()
 
 # tumbla_add_bench(<name> SOURCES ... LIBS ...)

@@ -186,6 +186,9 @@ void EngineApp::Start() {
         // Scripts and fixed-frame runs go as fast as the machine allows.
         if (options.ScriptMode() || options.frames > 0) sdl.window.fpsCap = 0;
         sdl.finishEachFrame = def.timeGpu;
+        // "shots": a scripted run draws only the frames its screenshot steps write.
+        sdl.drawOnlyScreenshots =
+            options.ScriptMode() && Settings::Global().GetString("app.automationDraw", "every") == "shots";
         std::unique_ptr<SdlBackend> sdlBackend = SdlBackend::Create(sdl);
         if (sdlBackend) {
             SetWindowIcon(sdlBackend->GetWindow());

@@ -115,6 +115,8 @@ PlatformEvents SdlBackend::PollEvents() {
 }
 
 void SdlBackend::RenderFrame(World& world) {
+    drewLastFrame = !def.drawOnlyScreenshots || !screenshotPath.empty();
+    if (!drewLastFrame) return;
     glm::ivec2 size = window->DrawableSize();
     auto start = std::chrono::steady_clock::now();
     const tumbla::RenderFrame& frame = scene.Build(world, glm::vec2(size));
@@ -135,7 +137,7 @@ void SdlBackend::RenderFrame(World& world) {
 }
 
 void SdlBackend::Present() {
-    window->Present();
+    if (drewLastFrame) window->Present();
 }
 
 bool SdlBackend::RequestScreenshot(std::string path) {

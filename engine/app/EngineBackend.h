@@ -92,6 +92,9 @@ struct SdlBackendDef {
     RendererDef renderer;
     // glFinish after Render so renderMs includes the GPU work (timing runs).
     bool finishEachFrame = false;
+    // Draw (and present) only the frames a screenshot asks for: a scripted
+    // run in a window then goes at a headless run's pace.
+    bool drawOnlyScreenshots = false;
 };
 
 class SdlBackend final : public EngineBackend {
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::string screenshotPath;
+    bool drewLastFrame = false;
 };
 
 }  // namespace tumbla

@@ -98,6 +98,9 @@ public:
     // tower pieces included), also while the root itself is switched off
     // during a restore.
     static std::vector<DropWiget*> ItemsOnBoard();
+    // The items on the board for a dump: [dropType, x, y, z] each (world
+    // position to a hundredth), in pool order.
+    static nlohmann::json DumpItems();
     // The collectors, left to right (live ones only).
     std::vector<CheckWall*> Collectors() const;
     // World position where a drop at screen point `inputPos` appears.

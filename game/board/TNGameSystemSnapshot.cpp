@@ -66,6 +66,16 @@ std::vector<DropWiget*> TNGameSystem::ItemsOnBoard() {
     return out;
 }
 
+nlohmann::json TNGameSystem::DumpItems() {
+    nlohmann::json items = nlohmann::json::array();
+    const auto hundredth = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    for (DropWiget* w : ItemsOnBoard()) {
+        const glm::vec3 p = w->OwnerTransform().Position();
+        items.push_back({w->dropType, hundredth(p.x), hundredth(p.y), hundredth(p.z)});
+    }
+    return items;
+}
+
 void TNGameSystem::SaveSceneData() {
     CaptureSceneData();
     if (const IoResult saved = UserData::SaveNow(); !saved.ok)

@@ -260,6 +260,9 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     AccountStartup::Install(world);
     ToolsStartup::Install(world);
     AutomationDriver::AddDumpProvider("player", DumpPlayer);
+    AutomationDriver::AddDumpProvider("board", [](World&) {
+        return nlohmann::json{{"items", TNGameSystem::DumpItems()}};
+    });
     // A scripted first run does not outrun the country lookup: the same
     // script reaches the board on the same frame, however fast frames run.
     AutomationDriver::SetSettleHook([] { return UILogin::WaitingForAnswer(); }, [] { WebRequestHost::Poll(); });
@@ -283,6 +286,7 @@ void BoardLaunch::ResetForTests() {
     s.events.reset();
     if (s.uiDrawingAdded) SceneRenderer::RemoveUiContributor(s.uiDrawing);
     AutomationDriver::RemoveDumpProvider("player");
+    AutomationDriver::RemoveDumpProvider("board");
     AutomationDriver::SetSettleHook({}, {});
     MainScreen::ResetForTests();
     OfferwallStartup::ResetForTests();

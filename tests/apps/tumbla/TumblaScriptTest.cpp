@@ -178,5 +178,25 @@ TEST_F(TumblaScript, TheSameScriptMovesTheSameItemsInEveryRun) {
     EXPECT_EQ(runs[0]["itemsOnBoard"], runs[1]["itemsOnBoard"]) << "the board's draws are seeded";
 }
 
+TEST_F(TumblaScript, ASeededReplayMeetsTheSameServerDrawsAndAnotherSeedOthers) {
+    // The collectors' tiers come from the local server's reward queues: a few
+    // seconds of holding draw hundreds of them.
+    auto play = [&](const std::string& name, const std::string& seed) {
+        GameRun run = test::RunGame(
+            TUMBLA_EXE, dir.Path() / name,
+            {"--auto", "clock 2027-01-04T09:00:00; wait 1; guide 7; hold 270 600 8; wait 4; dump; quit"},
+            {{"TUMBLA_APP_AUTOMATIONSERVERSEED", seed}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const auto dumps = run.Dumps();
+        return dumps.empty() ? nlohmann::json() : dumps[0];
+    };
+    const nlohmann::json a = play("a", "41"), b = play("b", "41"), c = play("c", "42");
+    ASSERT_TRUE(a["server"]["draws"].is_object()) << a.dump();
+    EXPECT_EQ(a["server"]["draws"], b["server"]["draws"]);
+    EXPECT_EQ(a["board"]["items"], b["board"]["items"]);
+    EXPECT_EQ(a["player"]["tokens"], b["player"]["tokens"]);
+    EXPECT_NE(a["server"]["draws"], c["server"]["draws"]);
+}
+
 }  // namespace
 }  // namespace tumbla

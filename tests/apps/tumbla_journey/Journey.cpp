@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -60,19 +61,21 @@ struct Checker {
     }
     void Equal(std::string_view path, const json& expected) {
         const json got = At(now, path);
-        if (got != expected) problems.push_back(std::string(path) + " is " + got.dump() + ", expected " + expected.dump());
+        if (got != expected)
+            problems.push_back(std::string(path) + " is " + got.dump() + ", expected " + expected.dump());
     }
     // A number that grew by at least `least` since the milestone before.
     void Grew(std::string_view path, double least) {
         const double was = Num(before, path), is = Num(now, path);
         if (!(is - was >= least))
-            problems.push_back(std::string(path) + " went from " + At(before, path).dump() + " to " + At(now, path).dump() +
-                               ", expected at least +" + json(least).dump());
+            problems.push_back(std::string(path) + " went from " + At(before, path).dump() + " to " +
+                               At(now, path).dump() + ", expected at least +" + json(least).dump());
     }
     void Open(const std::string& panel, bool open = true) {
         if (IsOpen(now, panel) != open) {
             json names = OpenPanels(now);
-            problems.push_back(panel + (open ? " is not open" : " is still open") + " (open: " + names.dump() + ")");
+            problems.push_back(panel + (open ? " is not open" : " is still open") +
+                               " (open: " + names.dump() + ")");
         }
     }
 };
@@ -83,8 +86,8 @@ struct RainPrize {
     const char* board;  // the board count the rain adds to
     int count;
 };
-constexpr RainPrize kRainPrizes[] = {{3, "tools/board/tokens", 30}, {4, "tools/board/tokens", 10},
-                                     {5, "tools/board/coins", 10}};
+constexpr RainPrize kRainPrizes[] = {
+    {3, "tools/board/tokens", 30}, {4, "tools/board/tokens", 10}, {5, "tools/board/coins", 10}};
 
 }  // namespace
 
@@ -109,8 +112,9 @@ Script Expand(std::string_view file, const fs::path& shotDir) {
         } else if (line.rfind(kPending, 0) == 0) {
             const std::string rest = Trim(std::string_view(line).substr(kPending.size()));
             const size_t colon = rest.find(':');
-            script.milestones.push_back({Trim(rest.substr(0, colon)),
-                                         colon == std::string::npos ? "not in the game yet" : Trim(rest.substr(colon + 1))});
+            script.milestones.push_back({Trim(rest.substr(0, colon)), colon == std::string::npos
+                                                                          ? "not in the game yet"
+                                                                          : Trim(rest.substr(colon + 1))});
         } else if (!line.empty() && line[0] != '#') {
             script.steps += line + "\n";
         }
@@ -121,7 +125,8 @@ Script Expand(std::string_view file, const fs::path& shotDir) {
 std::vector<std::string> Check(const std::string& name, const json& dump, const json& previous) {
     Checker c{dump, previous, {}};
     // Every milestone: nothing below zero, the local server agrees with the player.
-    for (const char* path : {"player/tokens", "player/dollars", "player/cards", "player/energy", "player/spins"}) {
+    for (const char* path :
+         {"player/tokens", "player/dollars", "player/cards", "player/energy", "player/spins"}) {
         const double v = Num(dump, path);
         c.That(v >= 0, std::string(path) + " is " + At(dump, path).dump() + " (negative or missing)");
     }
@@ -129,11 +134,25 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
            "the server's tokens " + At(dump, "player/serverTokens").dump() + " differ from the player's " +
                At(dump, "player/tokens").dump());
     c.That(At(dump, "offerwall/serverEnergy") == At(dump, "player/energy"),
-           "the server's energy " + At(dump, "offerwall/serverEnergy").dump() + " differs from the player's " +
-               At(dump, "player/energy").dump());
-    c.That(At(dump, "lang/missingKeys").empty(), "language keys missing: " + At(dump, "lang/missingKeys").dump());
+           "the server's energy " + At(dump, "offerwall/serverEnergy").dump() +
+               " differs from the player's " + At(dump, "player/energy").dump());
+    c.That(At(dump, "lang/missingKeys").empty(),
+           "language keys missing: " + At(dump, "lang/missingKeys").dump());
 
-    if (name == "tutorial") {
+    if (name == "login") {
+        // A first start: the login screen shows its bar while the board loads behind it.
+        c.Open("UILoginPanel");
+        c.Equal("ui/login/open", true);
+        c.That(At(dump, "player/phase") == "LoggingIn" || At(dump, "player/phase") == "LoadingScene",
+               "the start-up phase is " + At(dump, "player/phase").dump() + " on the login screen");
+        c.That(Num(dump, "ui/login/bar") > 0, "the login bar is " + At(dump, "ui/login/bar").dump());
+        c.Open("UIMainPanel", false);
+        c.Equal("guide/open", false);
+    } else if (name == "tutorial") {
+        // The login handed over to the main screen and the new player's tutorial.
+        c.Open("UILoginPanel", false);
+        c.Equal("player/phase", "Ready");
+        c.Open("UIMainPanel");
         c.Equal("guide/step", 0);
         c.Equal("guide/open", true);
         c.Open("UIGuidePanel");
@@ -145,24 +164,31 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
     } else if (name == "roulette spin") {
         c.Equal("cycle/state", "DAY");
         c.Equal("cycle/rouletteRunning", true);
-    } else if (name == "night") {
-        c.Equal("cycle/state", "NIGHT");
-        c.Equal("cycle/collected", 0);
-        // The roulette's prize landed before the night came.
+    } else if (name == "roulette prize") {
+        // The prize of the spin by day has landed (the night has come since).
         c.That(Num(dump, "roulette/spinsPlayed") >= 1, "no roulette spin was played");
         const json type = At(dump, "roulette/lastType");
         for (const RainPrize& p : kRainPrizes)
             if (type == p.type) c.Grew(p.board, p.count * 0.4);  // some still falling, a few pushed off
         if (type == 2) c.That(Num(dump, "roulette/freeTime") > 0, "the free time prize started no free time");
         c.That(type != -1, "the roulette has no result");
+    } else if (name == "night") {
+        c.Equal("cycle/state", "NIGHT");
+        c.Equal("cycle/collected", 0);
     } else if (name == "slot spins") {
         c.Equal("cycle/state", "NIGHT");
         c.Grew("slots/spinsStarted", 1);
         c.That(At(dump, "slots/lastResult").is_object(), "no slot result was played");
     } else if (name == "day again") {
-        c.Equal("cycle/state", "DAY");
-        c.Equal("slots/spinning", false);
+        // The first night's end asked for a rating. Items still falling may
+        // have lit the collectors and won the next night since: then that
+        // one runs from its start.
         c.Open("UIRatePanel");
+        const bool day = At(dump, "cycle/state") == "DAY";
+        c.That(day || (At(dump, "cycle/state") == "NIGHT" && At(dump, "cycle/stage") == 3 &&
+                       Num(dump, "cycle/count") > 0),
+               "the night is not over: " + At(dump, "cycle").dump());
+        if (day) c.Equal("slots/spinning", false);
     } else if (name == "play") {
         c.Equal("guide/step", 7);
         c.Open("UIGuidePanel", false);
@@ -174,7 +200,8 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
     } else if (name == "tool in use") {
         c.Open("UIWallPanel", false);
         c.Equal("player/freeTools/wall", 0);
-        c.That(Num(dump, "main/tools/wall/count") > 0, "the wall is not counting: " + At(dump, "main/tools/wall").dump());
+        c.That(Num(dump, "main/tools/wall/count") > 0,
+               "the wall is not counting: " + At(dump, "main/tools/wall").dump());
         c.Grew("ads/shows", 0);
         c.That(Num(dump, "ads/shows") == Num(previous, "ads/shows"), "a free use played a video");
     } else if (name == "video open") {
@@ -201,16 +228,17 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
         const double credit = Num(dump, "offerwall/credits/total") - Num(previous, "offerwall/credits/total");
         c.That(credit > 0, "the offerwall paid nothing");
         c.That(Num(dump, "player/energy") == Num(previous, "player/energy") + credit,
-               "energy " + At(dump, "player/energy").dump() + " after " + At(previous, "player/energy").dump() +
-                   " and an offerwall credit of " + json(credit).dump());
+               "energy " + At(dump, "player/energy").dump() + " after " +
+                   At(previous, "player/energy").dump() + " and an offerwall credit of " +
+                   json(credit).dump());
     } else if (name == "conversion") {
         c.Open("UIConvertPanel");
         c.That(Num(dump, "player/tokens") >= 1000000 && Num(dump, "player/tokens") < 1001000,
                "player/tokens is " + At(dump, "player/tokens").dump() + " after setting a million");
     } else if (name == "cash-out") {
         // The million went out; a few tokens may have landed in the tray since.
-        c.That(Num(dump, "player/tokens") < 1000, "player/tokens is " + At(dump, "player/tokens").dump() +
-                                                      " after cashing out a million");
+        c.That(Num(dump, "player/tokens") < 1000,
+               "player/tokens is " + At(dump, "player/tokens").dump() + " after cashing out a million");
         c.Open("UIResultPanel");
     } else if (name == "cash history") {
         const json history = At(dump, "cash/history");
@@ -221,19 +249,21 @@ std::vector<std::string> Check(const std::string& name, const json& dump, const 
     return c.problems;
 }
 
-const std::vector<std::string>& KnownRestartFaults() {
-    // A night (or a collection stage) quit midway comes back as a fresh day:
-    // the cycle's saved state is not entered again yet. Remove once it is.
-    static const std::vector<std::string> kList = {"cycle/state", "cycle/stage", "cycle/lightsLit"};
-    return kList;
-}
-
 const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart() {
     static const std::vector<std::pair<std::string, std::string>> kList = {
         {"open panels", "a start opens the main screen only (and the offline panel after 300 s away)"},
         {"tools' countdowns", "a tool in use ends with the sitting; only its free uses are saved"},
         {"the open video", "a video closed by the quit pays nothing"},
         {"the slot reels and the roulette wheel mid-turn", "a queued spin plays again from the start"},
+        {"the spin-again offers",
+         "main-screen flags of one sitting: a night held open by a pending offer ends"},
+        {"a night whose countdown ran out",
+         "the night is entered again with the count last shown; when that runs "
+         "out with no spin queued the board turns to day, its lights off"},
+        {"the items in the car of a running collection", "the snapshot keeps the stage and the count only"},
+        {"the board's motion",
+         "items come back where they lay, at rest; the pusher starts its stroke again, "
+         "so the board is compared as it opens, before the first physics step"},
         {"the energy countdown", "counted from the start again"},
         {"the engine's frame and time, fly-ins, toasts", "belong to one sitting"},
         {"the offerwall credits counted", "counted for one sitting; what they paid is in the energy"},
@@ -241,12 +271,74 @@ const std::vector<std::pair<std::string, std::string>>& NotKeptAcrossRestart() {
     return kList;
 }
 
+std::vector<std::string> CompareBoards(const json& before, const json& after, double tolerance) {
+    std::vector<std::string> differ;
+    if (!before.is_array() || !after.is_array()) {
+        differ.push_back("board/items: before " + std::string(before.is_array() ? "a list" : before.dump()) +
+                         ", after " + (after.is_array() ? "a list" : after.dump()));
+        return differ;
+    }
+    struct Item {
+        int kind;
+        double x, y, z;
+    };
+    auto read = [](const json& list) {
+        std::vector<Item> items;
+        for (const json& i : list)
+            if (i.is_array() && i.size() == 4)
+                items.push_back(
+                    {i[0].get<int>(), i[1].get<double>(), i[2].get<double>(), i[3].get<double>()});
+        return items;
+    };
+    const std::vector<Item> was = read(before), is = read(after);
+    std::map<int, int> count;
+    for (const Item& i : was) ++count[i.kind];
+    for (const Item& i : is) --count[i.kind];
+    for (const auto& [kind, d] : count)
+        if (d != 0)
+            differ.push_back("board/items: " + std::to_string(std::abs(d)) + " of kind " +
+                             std::to_string(kind) + (d > 0 ? " lost" : " more"));
+    if (!differ.empty()) return differ;
+    // Each item before has one of its kind within the tolerance after, each used once.
+    std::vector<bool> used(is.size(), false);
+    int far = 0;
+    std::string first;
+    for (const Item& w : was) {
+        int best = -1;
+        double bestDistance = 0;
+        for (size_t k = 0; k < is.size(); ++k) {
+            if (used[k] || is[k].kind != w.kind) continue;
+            const double d = std::hypot(is[k].x - w.x, is[k].y - w.y, is[k].z - w.z);
+            if (best < 0 || d < bestDistance) best = static_cast<int>(k), bestDistance = d;
+        }
+        used[static_cast<size_t>(best)] = true;
+        if (bestDistance > tolerance && far++ == 0) {
+            std::ostringstream o;
+            o << "kind " << w.kind << " at (" << w.x << ", " << w.y << ", " << w.z << ") is " << bestDistance
+              << " away";
+            first = o.str();
+        }
+    }
+    if (far > 0)
+        differ.push_back("board/items: " + std::to_string(far) + " of " + std::to_string(was.size()) +
+                         " not within " + json(tolerance).dump() + " of where they lay, the first: " + first);
+    return differ;
+}
+
 std::vector<std::string> CompareAcrossRestart(const json& before, const json& after) {
     std::vector<std::string> differ;
     auto same = [&](std::string_view path, double tolerance = 0) {
         const json a = At(before, path), b = At(after, path);
-        const bool equal = a.is_number() && b.is_number() ? std::abs(a.get<double>() - b.get<double>()) <= tolerance : a == b;
+        const bool equal = a.is_number() && b.is_number()
+                               ? std::abs(a.get<double>() - b.get<double>()) <= tolerance
+                               : a == b;
         if (!equal) differ.push_back(std::string(path) + ": before " + a.dump() + ", after " + b.dump());
+    };
+    auto expect = [&](std::string_view path, const json& expected, const std::string& why) {
+        const json got = At(after, path);
+        if (got != expected)
+            differ.push_back(std::string(path) + ": before " + At(before, path).dump() + ", after " +
+                             got.dump() + ", expected " + expected.dump() + " (" + why + ")");
     };
     // Tokens still on their way over the edge at the quit may land in the first frames.
     for (const char* p : {"player/tokens", "player/serverTokens"}) {
@@ -254,13 +346,14 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
         if (std::isnan(was) || std::isnan(is))
             same(p);
         else if (!(is >= was && is <= was + 5))
-            differ.push_back(std::string(p) + ": before " + At(before, p).dump() + ", after " + At(after, p).dump());
+            differ.push_back(std::string(p) + ": before " + At(before, p).dump() + ", after " +
+                             At(after, p).dump());
     }
-    for (const char* p : {"player/cards", "player/spins",
-                          "player/freeTools", "player/videoTokens", "player/noVideoTokens", "cycle/state",
-                          "cycle/stage", "cycle/lightsLit", "cycle/luckyPower", "slots/spinsLeft",
-                          "roulette/spinsLeft", "cash/history", "guide/step", "refill/videoRefills",
-                          "refill/freeRefills", "offerwall/tapjoy/completed"})
+    for (const char* p :
+         {"player/cards", "player/spins", "player/freeTools", "player/videoTokens", "player/noVideoTokens",
+          "cycle/slotsQueued", "cycle/rouletteQueued", "cycle/luckyPower", "cycle/crazyNightsToday",
+          "slots/spinsLeft", "roulette/spinsLeft", "cash/history", "guide/step", "refill/videoRefills",
+          "refill/freeRefills", "offerwall/tapjoy/completed"})
         same(p);
     same("player/dollars", 0.005);
     // An energy unit that fell due across the quit is granted at the start.
@@ -270,10 +363,49 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
     else if (!(energyAfter >= energyBefore && energyAfter <= energyBefore + 1))
         differ.push_back("player/energy: before " + At(before, "player/energy").dump() + ", after " +
                          At(after, "player/energy").dump());
-    // The board's items come back from its snapshot; a few may settle differently.
-    same("tools/board/tokens", 2);
-    same("tools/board/coins", 2);
-    same("player/itemsOnBoard", 2);
+
+    // The cycle comes back in its saved state with the count last shown; a
+    // restored countdown shows that count less one first.
+    const json state = At(before, "cycle/state");
+    const double count = Num(before, "cycle/count");
+    if (state == "NIGHT") {
+        // The night is entered again: its stage restarts as running, all lights on.
+        expect("cycle/state", "NIGHT", "the night is entered again");
+        if (count > 0) {
+            expect("cycle/stage", 3, "a restored night runs its countdown");
+            expect("cycle/lightsLit", 5, "a night lights every collector");
+            same("cycle/count", 1);
+        }
+    } else {
+        same("cycle/state");
+        same("cycle/stage");
+        same("cycle/lightsLit");
+        // A collection's countdown resumes once the tutorial is past its collection step.
+        if (count > 0 && Num(before, "guide/step") > 5) same("cycle/count", 1);
+    }
+    // The board's items, as the board opens: every kind, each where it lay.
+    for (const std::string& d : CompareBoards(At(before, "board/items"), At(after, "board/items"), 0.05))
+        differ.push_back(d);
+    return differ;
+}
+
+std::vector<std::string> CompareSettledCycle(const json& before, const json& settled) {
+    std::vector<std::string> differ;
+    // A night whose countdown had run out ends once the count it showed runs
+    // out, when no spin is queued: the board turns to day (its lights go off,
+    // though items still falling may light some again, even all five).
+    if (At(before, "cycle/state") == "NIGHT" && !(Num(before, "cycle/count") > 0) &&
+        Num(before, "cycle/slotsQueued") == 0) {
+        const json state = At(settled, "cycle/state"), stage = At(settled, "cycle/stage");
+        if (state != "DAY" || !(stage == 0 || stage == 1))
+            differ.push_back(
+                "cycle: " + At(settled, "cycle").dump() +
+                " a few seconds after the restart, expected a day (a night whose countdown ran out, no "
+                "spin queued)");
+    } else if (At(settled, "cycle/state") != At(before, "cycle/state")) {
+        differ.push_back("cycle/state: before " + At(before, "cycle/state").dump() +
+                         ", a few seconds after the restart " + At(settled, "cycle/state").dump());
+    }
     return differ;
 }
 
@@ -297,7 +429,8 @@ std::vector<std::string> OpenPanels(const json& dump) {
     return names;
 }
 
-std::string WriteContactSheet(const std::vector<fs::path>& shots, const fs::path& out, int columns, int shrink) {
+std::string WriteContactSheet(const std::vector<fs::path>& shots, const fs::path& out, int columns,
+                              int shrink) {
     std::vector<ImagePtr> images;
     for (const auto& shot : shots) {
         std::string error;
@@ -330,7 +463,10 @@ std::string WriteContactSheet(const std::vector<fs::path>& shots, const fs::path
                     int sum = 0;
                     for (int dy = 0; dy < shrink; ++dy)
                         for (int dx = 0; dx < shrink; ++dx)
-                            sum += src.rgba[((static_cast<size_t>(y) * shrink + dy) * src.width + x * shrink + dx) * 4 + ch];
+                            sum += src.rgba[((static_cast<size_t>(y) * shrink + dy) * src.width + x * shrink +
+                                             dx) *
+                                                4 +
+                                            ch];
                     sheet.rgba[((static_cast<size_t>(oy) + y) * sheet.width + ox + x) * 4 + ch] =
                         static_cast<std::uint8_t>(sum / (shrink * shrink));
                 }
@@ -356,7 +492,8 @@ std::vector<std::uint8_t> Coverage(TTF_Font* font, Uint32 ch, int* w, int* h) {
     *h = rgba->h;
     alpha.reserve(static_cast<size_t>(rgba->w) * rgba->h);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        const auto* row =
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) alpha.push_back(row[x * 4 + 3]);
     }
     SDL_FreeSurface(rgba);
@@ -369,7 +506,8 @@ std::vector<Uint32> Decode(const std::string& s) {
         const auto c = static_cast<unsigned char>(s[i]);
         const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
         Uint32 cp = len == 1 ? c : c & (0x7F >> len);
-        for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (int k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out.push_back(cp);
         i += len;
     }
@@ -400,7 +538,8 @@ std::string Encode(Uint32 cp) {
 
 std::vector<std::string> MissingGlyphs(const std::vector<std::string>& texts, std::string* error) {
     std::vector<std::string> missing;
-    const FontLookup latinFile = Fonts::Find(FontFace::Regular), japaneseFile = Fonts::Find(FontFace::Japanese);
+    const FontLookup latinFile = Fonts::Find(FontFace::Regular),
+                     japaneseFile = Fonts::Find(FontFace::Japanese);
     if (!latinFile || !japaneseFile) {
         *error = latinFile ? japaneseFile.error : latinFile.error;
         return missing;
@@ -430,11 +569,12 @@ std::vector<std::string> MissingGlyphs(const std::vector<std::string>& texts, st
                 const auto drawn = Coverage(font, cp, &w, &h);
                 const bool box = fromLatin ? (w == bw && h == bh && drawn == latinBox)
                                            : (w == jw && h == jh && drawn == japaneseBox);
-                if (box || drawn.empty()) missing.push_back(Encode(cp) + " (U+" + [&] {
-                    char hex[16];
-                    SDL_snprintf(hex, sizeof hex, "%04X", cp);
-                    return std::string(hex);
-                }() + ")");
+                if (box || drawn.empty())
+                    missing.push_back(Encode(cp) + " (U+" + [&] {
+                        char hex[16];
+                        SDL_snprintf(hex, sizeof hex, "%04X", cp);
+                        return std::string(hex);
+                    }() + ")");
             }
         }
     }

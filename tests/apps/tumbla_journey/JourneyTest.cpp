@@ -32,6 +32,19 @@ using nlohmann::json;
 using test::GameRun;
 
 constexpr const char* kFixedCode = "424242";
+// The local server's reward draws are seeded, so every run of the journey
+// meets the same prizes and plays the same board.
+constexpr const char* kServerSeed = "1225";
+constexpr int kRestartDumpFrames = 40;
+
+// Under the sanitizers the game runs several times slower: the two whole
+// journeys (minutes each in the plain build) do not fit the suite's time
+// there, and the plain suite plays them.
+#if defined(TUMBLA_JOURNEY_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // The result lines of the run split at each dump: the failed steps that
 // came before each milestone's dump.
@@ -60,13 +73,22 @@ protected:
     std::map<std::string, std::string> Env(const std::string& country) const {
         std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir.Path() / "xdg-config").string()},
                                                {"XDG_STATE_HOME", (dir.Path() / "xdg-state").string()},
-                                               {"TUMBLA_DEVSERVER_FIXEDVERIFYCODE", kFixedCode}};
+                                               {"TUMBLA_DEVSERVER_FIXEDVERIFYCODE", kFixedCode},
+                                               {"TUMBLA_APP_AUTOMATIONSERVERSEED", ServerSeed()},
+                                               // In a window only the milestones' frames are drawn.
+                                               {"TUMBLA_APP_AUTOMATIONDRAW", "shots"}};
         // The stand-in backends answer the country by the caller's address.
         const fs::path settings = dir.Path() / "xdg-config" / "tumbla2" / "settings.json";
         fs::create_directories(settings.parent_path());
         std::ofstream(settings, std::ios::trunc)
-            << json{{"devserver", {{"countryByAddress", {{"127.0.0.1", country.empty() ? "US" : country}}}}}}.dump();
+            << json{{"devserver", {{"countryByAddress", {{"127.0.0.1", country.empty() ? "US" : country}}}}}}
+                   .dump();
         return env;
+    }
+    // TUMBLA_JOURNEY_SERVER_SEED plays another path (to try the checks on it).
+    static std::string ServerSeed() {
+        const char* seed = std::getenv("TUMBLA_JOURNEY_SERVER_SEED");
+        return seed && *seed ? seed : kServerSeed;
     }
     static bool Windowed() {
         const char* display = std::getenv("DISPLAY");
@@ -85,13 +107,15 @@ protected:
         p.script = journey::Expand(test::ReadAll(TUMBLA_JOURNEY_SCRIPT), windowed ? shotDir : fs::path());
         const fs::path steps = dir.Path() / "journey-steps.txt";
         std::ofstream(steps) << p.script.steps;
-        p.run = test::RunGame(TUMBLA_EXE, Data(), {"--verbose", "--script", steps.string()}, Env(country), !windowed);
+        p.run = test::RunGame(TUMBLA_EXE, Data(), {"--verbose", "--script", steps.string()}, Env(country),
+                              !windowed);
         p.dumps = p.run.Dumps();
         EXPECT_EQ(p.run.status, 0) << p.run.err.substr(p.run.err.size() > 4000 ? p.run.err.size() - 4000 : 0);
 
         const auto failedSteps = FailedStepsBeforeEachDump(p.run.out);
         size_t played = 0;
         json previous;
+        bool stuckNightNoted = false;
         for (const journey::Milestone& m : p.script.milestones) {
             if (!m.pending.empty()) {
                 std::cout << "[journey] skipped milestone \"" << m.name << "\": " << m.pending << "\n";
@@ -109,13 +133,25 @@ protected:
             if (!problems.empty()) {
                 std::string list;
                 for (const auto& problem : problems) list += "\n  - " + problem;
-                ADD_FAILURE() << "milestone \"" << m.name << "\" does not hold:" << list << "\ndump: " << dump.dump();
+                ADD_FAILURE() << "milestone \"" << m.name << "\" does not hold:" << list
+                              << "\ndump: " << dump.dump();
+            }
+            // A night past its countdown with nothing left to spin should turn to day.
+            const json& cycle = dump["cycle"];
+            if (!stuckNightNoted && cycle["state"] == "NIGHT" && cycle["stage"] == 4 &&
+                cycle["slotsQueued"] == 0 && cycle["slotsRunning"] == false) {
+                stuckNightNoted = true;
+                std::cout << "[journey] noticed at \"" << m.name
+                          << "\": the night's countdown ran out with no spin "
+                          << "left, yet it is still night (spin-again offer pending: "
+                          << dump["main"]["againFlags"]["slots"] << ")\n";
             }
             previous = dump;
             ++played;
         }
         const std::vector<std::string> errors = journey::ErrorLines(test::ReadAll(Log()));
-        EXPECT_TRUE(errors.empty()) << "error lines in the log, the first: " << (errors.empty() ? "" : errors[0]);
+        EXPECT_TRUE(errors.empty()) << "error lines in the log, the first: "
+                                    << (errors.empty() ? "" : errors[0]);
         return p;
     }
 
@@ -126,33 +162,39 @@ protected:
         ASSERT_FALSE(p.dumps.empty());
         const json& before = p.dumps.back();
         const std::string clock = before["player"]["clock"].get<std::string>();
-        GameRun again = test::RunGame(TUMBLA_EXE, Data(),
-                                      {"--auto", "clock " + clock.substr(0, 10) + "T" + clock.substr(11) +
-                                                 // The cash history is the server's: its panel asks for it.
-                                                 "; wait 1; dump; panel show UIConvertPanel; wait 1; click "
-                                                 "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit"},
-                                      Env(country));
+        // A dump every frame until the board has surely opened: the first with
+        // the board up is compared, before its first physics step moves it.
+        std::string steps = "clock " + clock.substr(0, 10) + "T" + clock.substr(11);
+        for (int frame = 0; frame < kRestartDumpFrames; ++frame) steps += "; dump; frames 1";
+        // The cycle a few seconds on; the cash history is the server's: its panel asks for it.
+        steps +=
+            "; wait 3; dump; panel show UIConvertPanel; wait 1; click "
+            "UIRoot/Canvas/Layer1/UIConvertPanel/Content/historyBtn; wait 2; dump; quit";
+        GameRun again = test::RunGame(TUMBLA_EXE, Data(), {"--auto", steps}, Env(country));
         ASSERT_EQ(again.status, 0) << again.err;
         const auto dumps = again.Dumps();
-        ASSERT_EQ(dumps.size(), 2u) << again.out;
-        // Balances and the board as the board opens; the cash history once its panel asked for it.
-        json after = dumps[0];
-        after["cash"]["history"] = dumps[1]["cash"]["history"];
-        std::vector<std::string> differ;
-        for (const std::string& d : journey::CompareAcrossRestart(before, after)) {
-            bool known = false;
-            for (const std::string& field : journey::KnownRestartFaults()) known = known || d.rfind(field + ":", 0) == 0;
-            if (known)
-                std::cout << "[journey] restart: a known fault, not failed: " << d << "\n";
-            else
-                differ.push_back(d);
-        }
+        ASSERT_EQ(dumps.size(), static_cast<size_t>(kRestartDumpFrames) + 2) << again.out.substr(0, 4000);
+        size_t opened = 0;
+        while (opened < static_cast<size_t>(kRestartDumpFrames) &&
+               !(dumps[opened]["player"]["phase"] == "Ready" && !dumps[opened]["board"]["items"].empty() &&
+                 dumps[opened]["cycle"]["state"] != "none"))
+            ++opened;
+        ASSERT_LT(opened, static_cast<size_t>(kRestartDumpFrames))
+            << "milestone \"restart\": the board did not open within " << kRestartDumpFrames << " frames";
+        std::cout << "[journey] restart: the board opened at dump " << opened << " (frame "
+                  << dumps[opened]["engine"]["frame"] << ")\n";
+        json after = dumps[opened];
+        after["cash"]["history"] = dumps.back()["cash"]["history"];
+        std::vector<std::string> differ = journey::CompareAcrossRestart(before, after);
+        for (const std::string& d : journey::CompareSettledCycle(before, dumps[kRestartDumpFrames]))
+            differ.push_back(d);
         std::string list;
         for (const auto& d : differ) list += "\n  - " + d;
-        EXPECT_TRUE(differ.empty()) << "milestone \"restart\": the player did not come back as they left:" << list
-                                    << "\nafter: " << after.dump();
+        EXPECT_TRUE(differ.empty()) << "milestone \"restart\": the player did not come back as they left:"
+                                    << list << "\nbefore: " << before.dump() << "\nafter: " << after.dump();
         std::cout << "[journey] not kept across a restart:\n";
-        for (const auto& [what, why] : journey::NotKeptAcrossRestart()) std::cout << "  " << what << ": " << why << "\n";
+        for (const auto& [what, why] : journey::NotKeptAcrossRestart())
+            std::cout << "  " << what << ": " << why << "\n";
     }
 
     void Sheet(const Played& p, const fs::path& out) {
@@ -169,9 +211,9 @@ protected:
 };
 
 TEST_F(Journey, ANewPlayersFirstSittingHoldsAtEveryMilestoneAndComesBackAfterARestart) {
-    // The whole sitting takes minutes and does not yet hold steadily under a
-    // loaded machine's timing, so it runs on demand: TUMBLA_TEST_JOURNEY=1.
-    if (!std::getenv("TUMBLA_TEST_JOURNEY")) GTEST_SKIP() << "set TUMBLA_TEST_JOURNEY=1 to play the whole journey";
+    if (kSanitized)
+        GTEST_SKIP()
+            << "the whole journey is played by the plain build's suite (too slow under the sanitizers)";
     const fs::path shots = fs::path(TUMBLA_JOURNEY_OUT) / "shots";
     const Played p = Play("", shots);
     ASSERT_FALSE(p.dumps.empty());
@@ -181,9 +223,9 @@ TEST_F(Journey, ANewPlayersFirstSittingHoldsAtEveryMilestoneAndComesBackAfterARe
 }
 
 TEST_F(Journey, TheSameJourneyInJapaneseMissesNoKeyAndDrawsNoMissingGlyphBox) {
-    // The whole sitting takes minutes and does not yet hold steadily under a
-    // loaded machine's timing, so it runs on demand: TUMBLA_TEST_JOURNEY=1.
-    if (!std::getenv("TUMBLA_TEST_JOURNEY")) GTEST_SKIP() << "set TUMBLA_TEST_JOURNEY=1 to play the whole journey";
+    if (kSanitized)
+        GTEST_SKIP()
+            << "the whole journey is played by the plain build's suite (too slow under the sanitizers)";
     const fs::path shots = fs::path(TUMBLA_JOURNEY_OUT) / "shots-ja";
     const Played p = Play("JP", shots);
     ASSERT_FALSE(p.dumps.empty());
@@ -226,6 +268,7 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
     before["offerwall"]["credits"] = {{"count", 0}, {"total", 0}};
     before["player"]["energy"] = 3;
     before["offerwall"]["serverEnergy"] = 3;
+    EXPECT_EQ(journey::Check("roulette prize", good, before), std::vector<std::string>{});
     EXPECT_EQ(journey::Check("night", good, before), std::vector<std::string>{});
 
     struct Case {
@@ -234,11 +277,12 @@ TEST(JourneyChecks, AFaultNamesWhatDoesNotHold) {
         json value;
         const char* expected;  // a piece of the problem reported
     } cases[] = {
-        {"night", "/tools/board/coins", 3, "tools/board/coins went from 2 to 3"},
-        {"night", "/player/serverTokens", 4, "the server's tokens 4 differ"},
-        {"night", "/player/cards", -1, "player/cards is -1"},
-        {"night", "/offerwall/serverEnergy", 41, "the server's energy 41 differs"},
-        {"night", "/lang/missingKeys", json::array({7211}), "language keys missing: [7211]"},
+        {"roulette prize", "/tools/board/coins", 3, "tools/board/coins went from 2 to 3"},
+        {"roulette prize", "/player/serverTokens", 4, "the server's tokens 4 differ"},
+        {"roulette prize", "/player/cards", -1, "player/cards is -1"},
+        {"roulette prize", "/offerwall/serverEnergy", 41, "the server's energy 41 differs"},
+        {"roulette prize", "/lang/missingKeys", json::array({7211}), "language keys missing: [7211]"},
+        {"night", "/cycle/state", "DAY", "cycle/state is \"DAY\", expected \"NIGHT\""},
         {"offerwall credit", "/player/energy", 3, "energy 3 after 3 and an offerwall credit of 37"},
         {"no such milestone", "/player/tokens", 5, "no checks are known"},
     };
@@ -270,18 +314,69 @@ TEST(JourneyChecks, TheScriptsMilestonesAndPendingStepsBecomeDumpsAndSkips) {
 }
 
 TEST(JourneyChecks, ARestartThatLosesAFieldOrMovesTheBoardTooFarIsReported) {
-    const json before = json::parse(R"({"player": {"tokens": 9, "dollars": 1.25, "itemsOnBoard": 100},
-        "tools": {"board": {"coins": 10, "tokens": 90}}, "guide": {"step": 7}, "cash": {"history": [{"id": 1}]}})");
+    const json before = json::parse(R"({"player": {"tokens": 9, "dollars": 1.25, "itemsOnBoard": 3},
+        "board": {"items": [[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 40.0], [7, -3.0, -29.55, 60.0]]},
+        "cycle": {"state": "DAY", "stage": 1, "count": 30, "lightsLit": 5, "slotsQueued": 0},
+        "guide": {"step": 7}, "cash": {"history": [{"id": 1}]}})");
     EXPECT_EQ(journey::CompareAcrossRestart(before, before), std::vector<std::string>{});
     json after = before;
     after["player"]["dollars"] = 1.252;
-    after["tools"]["board"]["tokens"] = 89;
+    after["board"]["items"] =
+        json::parse("[[0, 5.01, -28.65, 40.0], [7, -3.0, -29.55, 60.02], [0, 1.0, -28.66, 40.0]]");
+    after["cycle"]["count"] = 29;  // a resumed countdown shows one less first
     EXPECT_EQ(journey::CompareAcrossRestart(before, after), std::vector<std::string>{}) << "within tolerance";
-    after["cash"]["history"] = json::array();
-    after["tools"]["board"]["coins"] = 6;
-    EXPECT_EQ(journey::CompareAcrossRestart(before, after),
-              (std::vector<std::string>{"cash/history: before [{\"id\":1}], after []",
-                                        "tools/board/coins: before 10, after 6"}));
+
+    struct Case {
+        const char* path;
+        json value;
+        const char* expected;  // the start of the difference reported
+    } cases[] = {
+        {"/cash/history", json::array(), "cash/history: before [{\"id\":1}], after []"},
+        {"/board/items", json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 40.0]]"),
+         "board/items: 1 of kind 7 lost"},
+        {"/board/items",
+         json::parse("[[0, 1.0, -28.65, 40.0], [8, 5.0, -28.65, 40.0], [7, -3.0, -29.55, 60.0]]"),
+         "board/items: 1 of kind 0 lost"},
+        {"/board/items",
+         json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 45.0], [7, -3.0, -29.55, 60.0]]"),
+         "board/items: 1 of 3 not within 0.05 of where they lay, the first: kind 0 at (5, -28.65, 40) is 5 "
+         "away"},
+        {"/cycle/stage", 0, "cycle/stage: before 1, after 0"},
+        {"/cycle/count", 0, "cycle/count: before 30, after 0"},
+    };
+    for (const Case& c : cases) {
+        json bad = before;
+        bad[json::json_pointer(c.path)] = c.value;
+        const auto differ = journey::CompareAcrossRestart(before, bad);
+        ASSERT_FALSE(differ.empty()) << c.path;
+        EXPECT_EQ(differ[0].rfind(c.expected, 0), 0u) << json(differ).dump();
+    }
+}
+
+TEST(JourneyChecks, ANightComesBackRunningAndEndsOnlyWhenItsCountRanOutWithNoSpinQueued) {
+    const json night = json::parse(R"({"cycle": {"state": "NIGHT", "stage": 3, "count": 20, "lightsLit": 5,
+        "slotsQueued": 0}, "board": {"items": []}})");
+    json back = night;
+    back["cycle"]["count"] = 19;
+    EXPECT_EQ(journey::CompareAcrossRestart(night, back), std::vector<std::string>{});
+    json asDay = back;
+    asDay["cycle"]["state"] = "DAY";
+    EXPECT_EQ(journey::CompareAcrossRestart(night, asDay).size(), 1u);
+    EXPECT_EQ(journey::CompareSettledCycle(night, asDay).size(), 1u)
+        << "a running night does not end by the restart";
+    EXPECT_EQ(journey::CompareSettledCycle(night, back), std::vector<std::string>{});
+
+    // Its countdown over, the spins played: entered again, it ends as day.
+    json over = night;
+    over["cycle"]["stage"] = 4;
+    over["cycle"]["count"] = 0;
+    json day = json::parse(R"({"cycle": {"state": "DAY", "stage": 0, "lightsLit": 0}})");
+    EXPECT_EQ(journey::CompareSettledCycle(over, day), std::vector<std::string>{});
+    EXPECT_EQ(journey::CompareSettledCycle(over, over).size(), 1u) << "still a night a few seconds on";
+    day["cycle"]["lightsLit"] = 3;  // lit again by items still falling
+    EXPECT_EQ(journey::CompareSettledCycle(over, day), std::vector<std::string>{});
+    over["cycle"]["slotsQueued"] = 2;  // queued spins keep the night until they are played
+    EXPECT_EQ(journey::CompareSettledCycle(over, over), std::vector<std::string>{});
 }
 
 TEST(JourneyChecks, OnlyErrorAndAssertLinesOfTheLogCount) {
@@ -291,8 +386,9 @@ TEST(JourneyChecks, OnlyErrorAndAssertLinesOfTheLogCount) {
         "12-25 10:00:00.002 W/Vesk-Ads no video\n"
         "12-25 10:00:00.003 A/Vesk-Boot broken\n"
         "12-25 10:00:00.004 I Error: in a message is no error line\n";
-    EXPECT_EQ(journey::ErrorLines(log), (std::vector<std::string>{"12-25 10:00:00.001 E [render] cannot open font",
-                                                                  "12-25 10:00:00.003 A/Vesk-Boot broken"}));
+    EXPECT_EQ(journey::ErrorLines(log),
+              (std::vector<std::string>{"12-25 10:00:00.001 E [render] cannot open font",
+                                        "12-25 10:00:00.003 A/Vesk-Boot broken"}));
 }
 
 TEST(JourneyChecks, TheContactSheetTilesTheShrunkPictures) {
@@ -316,15 +412,17 @@ TEST(JourneyChecks, TheContactSheetTilesTheShrunkPictures) {
     EXPECT_EQ(red(4, 4), 0);
     EXPECT_EQ(red(10, 4), 100) << "second picture, first row";
     EXPECT_EQ(red(4, 11), 200) << "third picture, second row";
-    EXPECT_EQ(journey::WriteContactSheet({dir.Path() / "none.png"}, out).rfind((dir.Path() / "none.png").string(), 0),
+    EXPECT_EQ(journey::WriteContactSheet({dir.Path() / "none.png"}, out)
+                  .rfind((dir.Path() / "none.png").string(), 0),
               0u);
 }
 
 TEST(JourneyChecks, ACharacterNoFontHasIsFoundAsAMissingGlyphBox) {
     std::string error;
-    const auto boxes = journey::MissingGlyphs({"Tokens 100", "\xE3\x83\x88\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xB3",
-                                               "\xF3\xBF\xBF\xBD"},  // U+FFFFD, a private-use code point
-                                              &error);
+    const auto boxes =
+        journey::MissingGlyphs({"Tokens 100", "\xE3\x83\x88\xE3\x83\xBC\xE3\x82\xAF\xE3\x83\xB3",
+                                "\xF3\xBF\xBF\xBD"},  // U+FFFFD, a private-use code point
+                               &error);
     ASSERT_EQ(error, "");
     EXPECT_EQ(boxes, std::vector<std::string>{"\xF3\xBF\xBF\xBD (U+FFFFD)"});
 }
