@@ -681,7 +681,10 @@ TEST_F(SceneMainTest, BafflesComingOnUnderThePileLiftItAsideGently) {
                 fastest = std::max(fastest, glm::length(rb->Velocity()));
         }
     }
-    EXPECT_LT(fastest, 25.0f) << "a token was thrown about";
+    // Pushed aside, a token moves at ~20-26 units/s (the figure differs a little
+    // between compilers); a plate appearing in place threw them at 57 with the
+    // push-out limit and at 357 without it.
+    EXPECT_LT(fastest, 40.0f) << "a token was thrown about";
     int inside = 0, lost = 0;
     for (DropWiget* w : Items()) {
         const glm::vec3 p = w->OwnerTransform().Position();
