@@ -63,7 +63,9 @@ void AgainPanel::OnConfirm() {
     ADManager::rewardSubType = RewardSubType();
     auto notify = std::make_shared<RewardADNotify>();
     const bool slots = CloseAtShow();
-    notify->onAdReward.AddListener([name, slots] {
+    auto rewarded = std::make_shared<bool>(false);
+    notify->onAdReward.AddListener([name, slots, rewarded] {
+        *rewarded = true;
         if (slots)
             UserData::AddSlotsNum(1);
         else
@@ -72,7 +74,17 @@ void AgainPanel::OnConfirm() {
         LogEvent(name, "success");
     });
     const std::string panel = PanelName();
-    notify->onAdClose.AddListener([panel] { CloseByName(panel); });
+    // A video closed before its reward is a declined offer: the flag goes, or
+    // a night waiting on it would never end.
+    auto me = ComponentRef<AgainPanel>::From(this);
+    notify->onAdClose.AddListener([panel, rewarded, me] {
+        CloseByName(panel);
+        if (*rewarded) return;
+        if (AgainPanel* p = me.Get()) {
+            p->ClearAgainFlag();
+            p->AfterClose();
+        }
+    });
     ADManager::ShowAD(AdType::Reward, notify);
     if (CloseAtShow()) CloseByName(panel);
 }

@@ -136,6 +136,20 @@ TEST_F(ToolsScript, TwoEmptySlotResultsMakeOneOfferWhoseCloseButtonComesAfterThr
     EXPECT_NE(Analytics().find(R"("event":"slotsx2_ads","params":[{"name":"no")"), std::string::npos);
 }
 
+TEST_F(ToolsScript, AnOfferWhoseVideoClosesBeforeItsRewardIsDeclined) {
+    // A flag left up would keep a night waiting on the offer for good.
+    const GameRun run = Play(Data(), "tools guide 5; wait 4; tools again slots; wait 1; click " + kPanels +
+                                        "UISlotsAgainPanel/Content/confirmBtn; frames 60; ad close; wait 1; dump; quit");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(run.Failures().empty()) << run.Failures()[0];
+    const auto dumps = run.Dumps();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_FALSE(dumps[0]["ads"]["video"]["open"]);
+    EXPECT_FALSE(IsOpen(dumps[0], "UISlotsAgainPanel"));
+    EXPECT_FALSE(dumps[0]["main"]["againFlags"]["slots"]);
+    EXPECT_EQ(dumps[0]["player"]["spins"], 0) << "no reward, no spin";
+}
+
 TEST_F(ToolsScript, TheRouletteOfferWaitsForTheVideosCloseAndPaysASpin) {
     const GameRun run = Play(Data(), "tools guide 5; wait 4; tools again roulette; wait 1; click " + kPanels +
                                         "UIRouletteAgainPanel/Content/confirmBtn; frames 2; dump; " + kWatchVideo +
