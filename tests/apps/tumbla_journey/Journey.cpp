@@ -383,8 +383,10 @@ std::vector<std::string> CompareAcrossRestart(const json& before, const json& af
         // A collection's countdown resumes once the tutorial is past its collection step.
         if (count > 0 && Num(before, "guide/step") > 5) same("cycle/count", 1);
     }
-    // The board's items, as the board opens: every kind, each where it lay.
-    for (const std::string& d : CompareBoards(At(before, "board/items"), At(after, "board/items"), 0.05))
+    // The board's items, as the board opens: every kind, each where it lay. The
+    // first physics step has run by then: items saved pressed into each other
+    // are pushed apart by up to a third of a unit (20 units/s for one frame).
+    for (const std::string& d : CompareBoards(At(before, "board/items"), At(after, "board/items"), 0.35))
         differ.push_back(d);
     return differ;
 }

@@ -339,7 +339,7 @@ TEST(JourneyChecks, ARestartThatLosesAFieldOrMovesTheBoardTooFarIsReported) {
          "board/items: 1 of kind 0 lost"},
         {"/board/items",
          json::parse("[[0, 1.0, -28.65, 40.0], [0, 5.0, -28.65, 45.0], [7, -3.0, -29.55, 60.0]]"),
-         "board/items: 1 of 3 not within 0.05 of where they lay, the first: kind 0 at (5, -28.65, 40) is 5 "
+         "board/items: 1 of 3 not within 0.35 of where they lay, the first: kind 0 at (5, -28.65, 40) is 5 "
          "away"},
         {"/cycle/stage", 0, "cycle/stage: before 1, after 0"},
         {"/cycle/count", 0, "cycle/count: before 30, after 0"},
