@@ -149,11 +149,14 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
     for (const PlayerResult* p : ps)
         for (const auto& [src, v] : p->prizes.items())
             sources[src]["answers"] = sources[src]["answers"].get<int64_t>() + v.value("answers", int64_t{0});
+    // Prize tokens beyond the credits (a shower still on the table) leave the
+    // drops no part: the shares are then of what was awarded.
     const double frontEdgeOwn = std::max(0.0, creditedTokens - awardedTokens);
+    const double shareBase = frontEdgeOwn + awardedTokens;
     nlohmann::json tokenShares = nlohmann::json::object();
-    tokenShares["frontEdge"] = per(frontEdgeOwn, creditedTokens);
+    tokenShares["frontEdge"] = per(frontEdgeOwn, shareBase);
     for (const auto& [src, a] : prizes)
-        if (a[0] > 0) tokenShares[src] = per(std::min(a[0], creditedTokens), creditedTokens);
+        if (a[0] > 0) tokenShares[src] = per(a[0], shareBase);
     j["credits"] = {{"tokens", creditedTokens},
                     {"dollars", creditedDollars},
                     {"awardedBySource", std::move(sources)},
@@ -165,7 +168,7 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
                      "are showered onto the table as items. awardedBySource is what each source's answers handed out, in "
                      "its own unit; shareOfCreditedTokens splits the credited tokens into each prize source's tokens and "
                      "the rest (frontEdge: the player's own drops pushed over), as if every prize token had been credited "
-                     "within the run. Energy sources buy drops, so their part shows in shareOfAwardedEnergy. luckyEnergy "
+                     "within the run (when the prizes exceed the credits, the shares are of the prizes). Energy sources buy drops, so their part shows in shareOfAwardedEnergy. luckyEnergy "
                      "counts crazy nights; their prizes come through the slots they grant."}};
 
     nlohmann::json lost = {{"bySides", lostBySides},
