@@ -70,6 +70,37 @@ std::string TopPanel(const nlohmann::json& state) {
     return layer->back().value("name", std::string());
 }
 
+// The panel in front of the board, with its layer: the last one of the
+// highest layer that has one besides the main screen and its fly-in layer.
+std::pair<std::string, std::string> BlockingPanel(const nlohmann::json& state) {
+    const nlohmann::json* layers = &state;
+    for (const char* k : {"ui", "layers"}) {
+        if (!layers->is_object() || !layers->contains(k)) return {};
+        layers = &(*layers)[k];
+    }
+    for (const char* layer : {"Layer4", "Layer3", "Layer2", "Layer1"}) {
+        if (!layers->contains(layer) || !(*layers)[layer].is_array()) continue;
+        const nlohmann::json& list = (*layers)[layer];
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const std::string name = it->value("name", std::string());
+            if (name != "UIMainPanel" && name != "UICoinFlyPanel") return {layer, name};
+        }
+    }
+    return {};
+}
+
+// How a player dismisses the panels that pop up over the board (a refill
+// panel too, once the player has energy again); the rest take the back key.
+const std::map<std::string, std::string>& DismissButtons() {
+    static const std::map<std::string, std::string> buttons = {
+        {"UIOfflinePanel", "Content/btnConfirm"},   {"UICelebratePanel", "Content/btnConfirm"},
+        {"UIRatePanel", "Content/nothanksBtn"},     {"UIFlyBuffPanel", "Content/confirmBtn"},
+        {"UIOfferwallRewardPanel", "Content/btnConfirm"}, {"UILuckyEnergyPanel", "Content/btnClose"},
+        // One more spin for a video: the close button shows after 3 s.
+        {"UISlotsAgainPanel", "Content/closeBtn"},  {"UIRouletteAgainPanel", "Content/closeBtn"}};
+    return buttons;
+}
+
 int64_t Int(const nlohmann::json& j, const char* a, const char* b) {
     if (!j.contains(a) || !j[a].is_object() || !j[a].contains(b) || !j[a][b].is_number()) return 0;
     return j[a][b].get<int64_t>();
@@ -145,11 +176,13 @@ private:
         int tapsLeft = plan.shortRun ? std::min(plan.style.tapsPerSession, 20) : plan.style.tapsPerSession;
         const int videoCap = plan.shortRun ? std::min(plan.style.videosPerDay, 1) : plan.style.videosPerDay;
         int idle = 0;
+        if (!ClearPanels()) return false;
         if (!plan.shortRun && !UseTools(toolsToday)) return false;
         while (tapsLeft > 0 && idle < kMaxIdleHolds) {
             if (VideoOpen() && !CloseAnyVideo()) return false;
             const int64_t energy = Int(state, "player", "energy");
             if (energy > 0) {
+                if (!ClearPanels()) return false;
                 const int64_t n = std::min<int64_t>({energy, tapsLeft, 40});
                 const int64_t before = Int(state, "player", "drops");
                 const int x = static_cast<int>(std::lround(270 + aim(rng)));
@@ -210,6 +243,22 @@ private:
         result.samples.push_back(s);
         ++result.sessions;
         return Step("quit");
+    }
+
+    // Dismisses whatever panel covers the board (an offline grant's notice, a
+    // rating request after a night, ...), as a player would before playing on.
+    bool ClearPanels() {
+        for (int i = 0; i < 6; ++i) {
+            const auto [layer, panel] = BlockingPanel(state);
+            if (panel.empty()) return true;
+            const auto it = DismissButtons().find(panel);
+            const std::string step =
+                it != DismissButtons().end() ? "click UIRoot/Canvas/" + layer + "/" + panel + "/" + it->second : "key escape";
+            // The panels take a moment to open; a tap before that is lost.
+            if (!Step("frames 60") || !Step(step) || !Step("frames 30") || !Dump()) return false;
+        }
+        Fail("the panel " + BlockingPanel(state).second + " would not close");
+        return true;
     }
 
     // Starts each tool the style still wants today, once this session: the
