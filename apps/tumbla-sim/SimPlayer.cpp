@@ -177,6 +177,7 @@ private:
         const int videoCap = plan.shortRun ? std::min(plan.style.videosPerDay, 1) : plan.style.videosPerDay;
         int idle = 0;
         if (!ClearPanels()) return false;
+        if (!plan.shortRun && plan.style.crazyNights && !StartCrazyNight()) return false;
         if (!plan.shortRun && !UseTools(toolsToday)) return false;
         while (tapsLeft > 0 && idle < kMaxIdleHolds) {
             if (VideoOpen() && !CloseAnyVideo()) return false;
@@ -259,6 +260,17 @@ private:
         }
         Fail("the panel " + BlockingPanel(state).second + " would not close");
         return true;
+    }
+
+    // A full lucky-energy jar: the player taps it and starts the crazy night.
+    bool StartCrazyNight() {
+        if (Int(state, "cycle", "luckyPower") < 100) return true;
+        if (!Step("click UIRoot/Canvas/Layer1/UIBoardAnchors/btnLuckyEnergy") || !Step("frames 40") || !Dump()) return false;
+        if (TopPanel(state) != "UICrazyNightPanel") return ClearPanels();  // today's nights are used up
+        if (!Step("click UIRoot/Canvas/Layer1/UICrazyNightPanel/Content/btnStart") || !Step("frames 30") || !Dump())
+            return false;
+        if (Int(state, "cycle", "luckyPower") < 100) ++result.crazyNights;
+        return ClearPanels();
     }
 
     // Starts each tool the style still wants today, once this session: the
@@ -436,6 +448,7 @@ std::map<std::string, Style> ParseStyles(const std::string& text, std::string& e
             s.settleSeconds = e.value("settleSeconds", s.settleSeconds);
             s.aimSpread = e.value("aimSpread", s.aimSpread);
             if (e.contains("toolsPerDay")) s.toolsPerDay = e.at("toolsPerDay").get<std::map<std::string, int>>();
+            s.crazyNights = e.value("crazyNights", s.crazyNights);
         } catch (const nlohmann::json::exception& ex) {
             error = std::string("a style is malformed: ") + ex.what();
             return {};

@@ -26,6 +26,7 @@ struct Style {
     // Uses per day of each tool ("wall", "shake", "noBaffle") when its button
     // offers one: a free use when the player has one, else a video.
     std::map<std::string, int> toolsPerDay;
+    bool crazyNights = false;  // starts the crazy night when the lucky-energy jar is full
 };
 
 // The tool names the styles may use, as the player's free counts name them.
@@ -70,6 +71,7 @@ struct PlayerResult {
     int64_t sessions = 0;
     int64_t lostBySides = 0;
     int64_t lostSwept = 0;
+    int64_t crazyNights = 0;  // started from the full jar
     // Per tool: {"free": uses, "video": uses, "refused": asked for but not started}.
     nlohmann::json tools = nlohmann::json::object();
     std::vector<uint32_t> serverSeeds;  // the local server's seed of each session

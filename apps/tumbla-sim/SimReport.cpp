@@ -72,12 +72,13 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
     std::vector<double> videoTokens, videoDollars;
     std::map<std::string, std::array<double, 3>> prizes;  // tokens, coins, energy
     double creditedTokens = 0, creditedDollars = 0, gameSeconds = 0, wallSeconds = 0;
-    double lostBySides = 0, lostSwept = 0;
+    double lostBySides = 0, lostSwept = 0, crazyNights = 0;
     std::vector<double> lostPerDay;  // one value per player and day
     std::map<std::string, std::array<double, 3>> tools;  // free, video, refused
     for (const PlayerResult* p : ps) {
         lostBySides += static_cast<double>(p->lostBySides);
         lostSwept += static_cast<double>(p->lostSwept);
+        crazyNights += static_cast<double>(p->crazyNights);
         int64_t before = 0;
         for (const Sample& d : p->dayEnds) {
             lostPerDay.push_back(static_cast<double>(d.lostBySides - before));
@@ -183,6 +184,7 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
     for (const auto& [tool, a] : tools)
         toolUses[tool] = {{"free", a[0]}, {"video", a[1]}, {"refused", a[2]}, {"usesPerPlayerDay", per(a[0] + a[1], playerDays)}};
     j["tools"] = std::move(toolUses);
+    j["crazyNights"] = {{"started", crazyNights}, {"perPlayerDay", per(crazyNights, playerDays)}};
 
     j["speed"] = {{"gameSeconds", gameSeconds},
                   {"wallSeconds", wallSeconds},
@@ -383,6 +385,8 @@ std::string RenderHtml(const nlohmann::json& r) {
         h += fmt::format("<p>Items lost by the sides: {0} ({1} per drop, median {2} per player-day); found outside the cabinet: {3}.</p>",
                          Num(lost["bySides"], 0), Num(lost["bySidesPerDrop"], 3),
                          lost["bySidesPerDay"].is_object() ? Num(lost["bySidesPerDay"]["median"], 1) : "–", Num(lost["swept"], 0));
+        h += fmt::format("<p>Crazy nights started from the full lucky-energy jar: {0} ({1} per player-day).</p>",
+                         Num(s["crazyNights"]["started"], 0), Num(s["crazyNights"]["perPlayerDay"], 2));
         if (!s["tools"].empty()) {
             h += "<h3>Tools</h3><table><tr><th>tool</th><th>free uses</th><th>video uses</th><th>not to be had</th><th>uses per player-day</th></tr>";
             for (const auto& [tool, t] : s["tools"].items())
