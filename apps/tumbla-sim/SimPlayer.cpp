@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kFirstDay = 1772409600;  // 2026-03-02T00:00:00 as a naive local time
 constexpr double kDropSeconds = 0.3;       // one drop per 0.3 s of holding
 constexpr int kVideoFrames = 960;          // the stand-in video's countdown runs out before this
-constexpr int kMaxIdleHolds = 3;
-constexpr int kVideoLoadPolls = 20;        // half seconds to wait for a video to open           // holds in a row that drop nothing end the session
+constexpr int kMaxIdleHolds = 3;           // holds in a row that drop nothing end the session
+constexpr int kVideoLoadPolls = 20;        // half seconds to wait for a video to open
 
 std::string Iso(int64_t t) {
     const std::time_t tt = static_cast<std::time_t>(t);
