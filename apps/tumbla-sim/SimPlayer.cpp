@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -23,8 +25,8 @@ namespace fs = std::filesystem;
 constexpr int64_t kFirstDay = 1772409600;  // 2026-03-02T00:00:00 as a naive local time
 constexpr double kDropSeconds = 0.3;       // one drop per 0.3 s of holding
 constexpr int kVideoFrames = 960;          // the stand-in video's countdown runs out before this
-constexpr int kMaxIdleHolds = 3;
-constexpr int kVideoLoadPolls = 20;        // half seconds to wait for a video to open           // holds in a row that drop nothing end the session
+constexpr int kMaxIdleHolds = 3;           // holds in a row that drop nothing end the session
+constexpr int kVideoLoadPolls = 20;        // half seconds to wait for a video to open
 
 std::string Iso(int64_t t) {
     const std::time_t tt = static_cast<std::time_t>(t);
@@ -35,10 +37,11 @@ std::string Iso(int64_t t) {
     return buf;
 }
 
-std::vector<std::string> ChildEnvironment(const PlayerPlan& plan, uint32_t boardSeed) {
+std::vector<std::string> ChildEnvironment(const PlayerPlan& plan, uint32_t boardSeed, uint32_t serverSeed) {
     std::vector<std::string> env;
     const std::vector<std::string> replaced = {"TUMBLA_DATA_DIR=",  "TUMBLA_APP_AUTOMATIONSEED=", "XDG_STATE_HOME=",
-                                               "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",             "SDL_AUDIODRIVER="};
+                                               "XDG_CONFIG_HOME=", "XDG_DATA_HOME=",             "SDL_AUDIODRIVER=",
+                                               "TUMBLA_SERVER_SEED="};
     for (char** e = environ; e && *e; ++e) {
         const std::string v = *e;
         bool drop = false;
@@ -51,6 +54,9 @@ std::vector<std::string> ChildEnvironment(const PlayerPlan& plan, uint32_t board
     env.push_back("XDG_DATA_HOME=" + plan.folder + "/xdg-data");
     env.push_back("SDL_AUDIODRIVER=dummy");
     env.push_back("TUMBLA_APP_AUTOMATIONSEED=" + std::to_string(boardSeed));
+    // Each session's server draws from a seed of its own: the same seed in
+    // every session would deal the same prizes over and over.
+    env.push_back("TUMBLA_SERVER_SEED=" + std::to_string(serverSeed));
     return env;
 }
 
@@ -62,6 +68,37 @@ std::string TopPanel(const nlohmann::json& state) {
     }
     if (!layer->is_array() || layer->empty()) return {};
     return layer->back().value("name", std::string());
+}
+
+// The panel in front of the board, with its layer: the last one of the
+// highest layer that has one besides the main screen and its fly-in layer.
+std::pair<std::string, std::string> BlockingPanel(const nlohmann::json& state) {
+    const nlohmann::json* layers = &state;
+    for (const char* k : {"ui", "layers"}) {
+        if (!layers->is_object() || !layers->contains(k)) return {};
+        layers = &(*layers)[k];
+    }
+    for (const char* layer : {"Layer4", "Layer3", "Layer2", "Layer1"}) {
+        if (!layers->contains(layer) || !(*layers)[layer].is_array()) continue;
+        const nlohmann::json& list = (*layers)[layer];
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const std::string name = it->value("name", std::string());
+            if (name != "UIMainPanel" && name != "UICoinFlyPanel") return {layer, name};
+        }
+    }
+    return {};
+}
+
+// How a player dismisses the panels that pop up over the board (a refill
+// panel too, once the player has energy again); the rest take the back key.
+const std::map<std::string, std::string>& DismissButtons() {
+    static const std::map<std::string, std::string> buttons = {
+        {"UIOfflinePanel", "Content/btnConfirm"},   {"UICelebratePanel", "Content/btnConfirm"},
+        {"UIRatePanel", "Content/nothanksBtn"},     {"UIFlyBuffPanel", "Content/confirmBtn"},
+        {"UIOfferwallRewardPanel", "Content/btnConfirm"}, {"UILuckyEnergyPanel", "Content/btnClose"},
+        // One more spin for a video: the close button shows after 3 s.
+        {"UISlotsAgainPanel", "Content/closeBtn"},  {"UIRouletteAgainPanel", "Content/closeBtn"}};
+    return buttons;
 }
 
 int64_t Int(const nlohmann::json& j, const char* a, const char* b) {
@@ -108,16 +145,19 @@ public:
     Session(const PlayerPlan& plan, PlayerResult& result, std::mt19937& rng) : plan(plan), result(result), rng(rng) {}
 
     // Plays one visit starting at local time `start`; false when the game failed.
-    bool Play(int64_t start, bool first, uint32_t boardSeed, int& videosToday) {
+    bool Play(int64_t start, bool first, uint32_t boardSeed, uint32_t serverSeed, int& videosToday,
+              std::map<std::string, int>& toolsToday) {
         std::string error;
         const std::vector<std::string> args = {"--headless", "--stdin-script"};
-        if (!game.Start(plan.gameExe, args, ChildEnvironment(plan, boardSeed), plan.folder + "/game.err", error)) {
+        result.serverSeeds.push_back(serverSeed);
+        if (!game.Start(plan.gameExe, args, ChildEnvironment(plan, boardSeed, serverSeed), plan.folder + "/game.err",
+                        error)) {
             Fail(error);
             return false;
         }
         where = Iso(start);
         const auto wall0 = std::chrono::steady_clock::now();
-        const bool ok = Run(start, first, videosToday);
+        const bool ok = Run(start, first, videosToday, toolsToday);
         const int status = game.Finish();
         result.wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         if (ok && status != 0) Fail(fmt::format("the game ended with status {0}", status));
@@ -125,7 +165,7 @@ public:
     }
 
 private:
-    bool Run(int64_t start, bool first, int& videosToday) {
+    bool Run(int64_t start, bool first, int& videosToday, std::map<std::string, int>& toolsToday) {
         if (!Step("clock " + Iso(start))) return false;
         if (first && !Step("guide 7")) return false;
         if (!Step("frames 10") || !Dump()) return false;
@@ -136,10 +176,14 @@ private:
         int tapsLeft = plan.shortRun ? std::min(plan.style.tapsPerSession, 20) : plan.style.tapsPerSession;
         const int videoCap = plan.shortRun ? std::min(plan.style.videosPerDay, 1) : plan.style.videosPerDay;
         int idle = 0;
+        if (!ClearPanels()) return false;
+        if (!plan.shortRun && plan.style.crazyNights && !StartCrazyNight()) return false;
+        if (!plan.shortRun && !UseTools(toolsToday)) return false;
         while (tapsLeft > 0 && idle < kMaxIdleHolds) {
             if (VideoOpen() && !CloseAnyVideo()) return false;
             const int64_t energy = Int(state, "player", "energy");
             if (energy > 0) {
+                if (!ClearPanels()) return false;
                 const int64_t n = std::min<int64_t>({energy, tapsLeft, 40});
                 const int64_t before = Int(state, "player", "drops");
                 const int x = static_cast<int>(std::lround(270 + aim(rng)));
@@ -191,9 +235,88 @@ private:
         s.dollars = Real(state, "player", "dollars");
         s.cards = Int(state, "player", "cards");
         s.energy = Int(state, "player", "energy");
+        // The board counts its losses per process: one session each.
+        result.lostBySides += Int(state, "player", "lostBySides");
+        result.lostSwept += Int(state, "player", "lostSwept");
+        s.drops = result.drops;
+        s.lostBySides = result.lostBySides;
+        s.lostSwept = result.lostSwept;
         result.samples.push_back(s);
         ++result.sessions;
         return Step("quit");
+    }
+
+    // Dismisses whatever panel covers the board (an offline grant's notice, a
+    // rating request after a night, ...), as a player would before playing on.
+    bool ClearPanels() {
+        for (int i = 0; i < 6; ++i) {
+            const auto [layer, panel] = BlockingPanel(state);
+            if (panel.empty()) return true;
+            const auto it = DismissButtons().find(panel);
+            const std::string step =
+                it != DismissButtons().end() ? "click UIRoot/Canvas/" + layer + "/" + panel + "/" + it->second : "key escape";
+            // The panels take a moment to open; a tap before that is lost.
+            if (!Step("frames 60") || !Step(step) || !Step("frames 30") || !Dump()) return false;
+        }
+        Fail("the panel " + BlockingPanel(state).second + " would not close");
+        return true;
+    }
+
+    // A full lucky-energy jar: the player taps it and starts the crazy night.
+    bool StartCrazyNight() {
+        if (Int(state, "cycle", "luckyPower") < 100) return true;
+        if (!Step("click UIRoot/Canvas/Layer1/UIBoardAnchors/btnLuckyEnergy") || !Step("frames 40") || !Dump()) return false;
+        if (TopPanel(state) != "UICrazyNightPanel") return ClearPanels();  // today's nights are used up
+        if (!Step("click UIRoot/Canvas/Layer1/UICrazyNightPanel/Content/btnStart") || !Step("frames 30") || !Dump())
+            return false;
+        if (Int(state, "cycle", "luckyPower") < 100) ++result.crazyNights;
+        return ClearPanels();
+    }
+
+    // Starts each tool the style still wants today, once this session: the
+    // free use when there is one (it starts at once), else a video. A tool
+    // the player cannot have now (no video to be seen) is counted as refused.
+    bool UseTools(std::map<std::string, int>& toolsToday) {
+        for (const char* tool : kToolNames) {
+            int& left = toolsToday[tool];
+            if (left <= 0) continue;
+            if (VideoOpen() && !CloseAnyVideo()) return false;
+            const nlohmann::json* t = &state;
+            for (const char* k : {"main", "tools", tool, "count"}) t = t->is_object() && t->contains(k) ? &(*t)[k] : nullptr;
+            if (!t) {
+                Fail(std::string("the main screen shows no ") + tool + " button");
+                return true;
+            }
+            if (t->is_number() && t->get<int64_t>() > 0) continue;  // still running from before
+            const bool free = state["player"]["freeTools"].value(tool, 0) > 0;
+            std::string button = std::string(tool) + "Btn";
+            const std::string panel = std::string("UI") + static_cast<char>(std::toupper(tool[0])) + (tool + 1) + "Panel";
+            // The panels take a moment to open and to close; a tap before that is lost.
+            if (!Step("click UIRoot/Canvas/Layer1/UIMainPanel/Content/" + button) || !Step("frames 30") || !Dump())
+                return false;
+            if (TopPanel(state) != panel) {
+                Fail(std::string("the ") + tool + " button opened " + TopPanel(state) + ", not " + panel);
+                return true;
+            }
+            if (!Step("click UIRoot/Canvas/Layer1/" + panel + "/Content/btnVideoADBtn") || !Step("frames 30") || !Dump())
+                return false;
+            if (!free) {
+                for (int i = 0; i < kVideoLoadPolls && !VideoOpen(); ++i)
+                    if (!Step("frames 30") || !Dump()) return false;
+                if (VideoOpen() && (!Step(fmt::format("frames {0}", kVideoFrames)) || !CloseAnyVideo())) return false;
+            }
+            if (!Step("frames 30") || !Dump()) return false;
+            --left;
+            nlohmann::json& mine = result.tools[tool];
+            if (!mine.is_object()) mine = {{"free", 0}, {"video", 0}, {"refused", 0}};
+            const int64_t count = Int(state["main"]["tools"], tool, "count");
+            const char* how = count > 0 ? (free ? "free" : "video") : "refused";
+            mine[how] = mine[how].get<int64_t>() + 1;
+            // A refused tool's panel stays open with its toast: close it with the system's back key.
+            if (count <= 0 && TopPanel(state) == panel && (!Step("key escape") || !Step("frames 30") || !Dump()))
+                return false;
+        }
+        return true;
     }
 
     bool VideoOpen() const {
@@ -291,14 +414,16 @@ PlayerResult PlayPlayer(const PlayerPlan& plan) {
     std::mt19937 rng(plan.seed);
     bool first = true;
     uint32_t boardSeed = plan.seed * 7919u;
+    uint32_t serverSeed = plan.seed * 104729u + 17u;
     for (int day = 0; day < plan.days; ++day) {
         int videosToday = 0;
+        std::map<std::string, int> toolsToday = plan.style.toolsPerDay;
         std::vector<double> hours = plan.style.sessionHours;
         if (plan.shortRun && hours.size() > 1) hours.resize(1);
         for (double h : hours) {
             const int64_t start = kFirstDay + int64_t{day} * 86400 + static_cast<int64_t>(std::lround(h * 3600.0));
             Session session(plan, result, rng);
-            if (!session.Play(start, first, ++boardSeed, videosToday)) return result;
+            if (!session.Play(start, first, ++boardSeed, ++serverSeed, videosToday, toolsToday)) return result;
             first = false;
         }
         if (!result.samples.empty()) result.dayEnds.push_back(result.samples.back());
@@ -322,6 +447,8 @@ std::map<std::string, Style> ParseStyles(const std::string& text, std::string& e
             s.videosPerDay = e.value("videosPerDay", s.videosPerDay);
             s.settleSeconds = e.value("settleSeconds", s.settleSeconds);
             s.aimSpread = e.value("aimSpread", s.aimSpread);
+            if (e.contains("toolsPerDay")) s.toolsPerDay = e.at("toolsPerDay").get<std::map<std::string, int>>();
+            s.crazyNights = e.value("crazyNights", s.crazyNights);
         } catch (const nlohmann::json::exception& ex) {
             error = std::string("a style is malformed: ") + ex.what();
             return {};
@@ -329,6 +456,12 @@ std::map<std::string, Style> ParseStyles(const std::string& text, std::string& e
         for (size_t i = 0; i < s.sessionHours.size(); ++i)
             if (s.sessionHours[i] < 0 || s.sessionHours[i] >= 24 || (i > 0 && s.sessionHours[i] <= s.sessionHours[i - 1])) {
                 error = "style " + s.name + ": sessionHours must rise within 0-24";
+                return {};
+            }
+        for (const auto& [tool, n] : s.toolsPerDay)
+            if (n < 0 || std::find_if(std::begin(kToolNames), std::end(kToolNames),
+                                      [&](const char* k) { return tool == k; }) == std::end(kToolNames)) {
+                error = "style " + s.name + ": no tool \"" + tool + "\" (wall, shake, noBaffle) or a negative count";
                 return {};
             }
         if (s.sessionHours.empty() || s.tapsPerSession < 0 || s.videosPerDay < 0 || s.settleSeconds < 0 || s.aimSpread < 0 ||

@@ -1,6 +1,7 @@
 #include "SimReport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -71,7 +72,24 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
     std::vector<double> videoTokens, videoDollars;
     std::map<std::string, std::array<double, 3>> prizes;  // tokens, coins, energy
     double creditedTokens = 0, creditedDollars = 0, gameSeconds = 0, wallSeconds = 0;
+    double lostBySides = 0, lostSwept = 0, crazyNights = 0;
+    std::vector<double> lostPerDay;  // one value per player and day
+    std::map<std::string, std::array<double, 3>> tools;  // free, video, refused
     for (const PlayerResult* p : ps) {
+        lostBySides += static_cast<double>(p->lostBySides);
+        lostSwept += static_cast<double>(p->lostSwept);
+        crazyNights += static_cast<double>(p->crazyNights);
+        int64_t before = 0;
+        for (const Sample& d : p->dayEnds) {
+            lostPerDay.push_back(static_cast<double>(d.lostBySides - before));
+            before = d.lostBySides;
+        }
+        for (const auto& [tool, v] : p->tools.items()) {
+            auto& a = tools[tool];
+            a[0] += v.value("free", 0.0);
+            a[1] += v.value("video", 0.0);
+            a[2] += v.value("refused", 0.0);
+        }
         drops += static_cast<double>(p->drops);
         sessions += static_cast<double>(p->sessions);
         playerDays += static_cast<double>(p->dayEnds.size());
@@ -110,10 +128,63 @@ nlohmann::json StyleReport(const RunInfo& info, const std::vector<const PlayerRe
     // and coins the board then showers onto the table, so they reach the
     // balances through the front edge like every other item: the awards
     // are counted here, the credits (all sources together) beside them.
+    //
+    // The shares: of the tokens and coins awarded, and of the energy
+    // awarded (which becomes drops), each source's part. The front edge's
+    // own part of the credited tokens is what the credits hold beyond every
+    // prize's tokens: the drops the player paid for with energy, pushed
+    // over. That split assumes each prize token was credited in the run;
+    // prize items still on the table or lost by the sides make it lean
+    // towards the prizes.
+    double awardedTokens = 0, awardedCoins = 0, awardedEnergy = 0;
+    for (const auto& [src, a] : prizes) {
+        awardedTokens += a[0];
+        awardedCoins += a[1];
+        awardedEnergy += a[2];
+    }
     nlohmann::json sources = nlohmann::json::object();
     for (const auto& [src, a] : prizes)
-        sources[src] = {{"tokens", a[0]}, {"coins", a[1]}, {"energy", a[2]}, {"tokensPerPlayerDay", per(a[0], playerDays)}};
-    j["credits"] = {{"tokens", creditedTokens}, {"dollars", creditedDollars}, {"awardedBySource", std::move(sources)}};
+        sources[src] = {{"answers", 0}, {"tokens", a[0]}, {"coins", a[1]}, {"energy", a[2]},
+                        {"tokensPerPlayerDay", per(a[0], playerDays)}, {"shareOfAwardedTokens", per(a[0], awardedTokens)},
+                        {"shareOfAwardedCoins", per(a[1], awardedCoins)}, {"shareOfAwardedEnergy", per(a[2], awardedEnergy)}};
+    for (const PlayerResult* p : ps)
+        for (const auto& [src, v] : p->prizes.items())
+            sources[src]["answers"] = sources[src]["answers"].get<int64_t>() + v.value("answers", int64_t{0});
+    // Prize tokens beyond the credits (a shower still on the table) leave the
+    // drops no part: the shares are then of what was awarded.
+    const double frontEdgeOwn = std::max(0.0, creditedTokens - awardedTokens);
+    const double shareBase = frontEdgeOwn + awardedTokens;
+    nlohmann::json tokenShares = nlohmann::json::object();
+    tokenShares["frontEdge"] = per(frontEdgeOwn, shareBase);
+    for (const auto& [src, a] : prizes)
+        if (a[0] > 0) tokenShares[src] = per(a[0], shareBase);
+    j["credits"] = {{"tokens", creditedTokens},
+                    {"dollars", creditedDollars},
+                    {"awardedBySource", std::move(sources)},
+                    {"awarded", {{"tokens", awardedTokens}, {"coins", awardedCoins}, {"energy", awardedEnergy}}},
+                    {"frontEdgeOwnTokens", frontEdgeOwn},
+                    {"shareOfCreditedTokens", std::move(tokenShares)},
+                    {"meaning",
+                     "Every balance credit of tokens and coins happens at the front edge (the offline dollar aside): prizes "
+                     "are showered onto the table as items. awardedBySource is what each source's answers handed out, in "
+                     "its own unit; shareOfCreditedTokens splits the credited tokens into each prize source's tokens and "
+                     "the rest (frontEdge: the player's own drops pushed over), as if every prize token had been credited "
+                     "within the run (when the prizes exceed the credits, the shares are of the prizes). Energy sources buy drops, so their part shows in shareOfAwardedEnergy. luckyEnergy "
+                     "counts crazy nights; their prizes come through the slots they grant."}};
+
+    nlohmann::json lost = {{"bySides", lostBySides},
+                           {"swept", lostSwept},
+                           {"bySidesPerDrop", per(lostBySides, drops)},
+                           {"sweptPerDrop", per(lostSwept, drops)},
+                           {"bySidesPerPlayerDay", per(lostBySides, playerDays)},
+                           {"bySidesPerDay", Spread(lostPerDay)}};
+    j["lostItems"] = std::move(lost);
+
+    nlohmann::json toolUses = nlohmann::json::object();
+    for (const auto& [tool, a] : tools)
+        toolUses[tool] = {{"free", a[0]}, {"video", a[1]}, {"refused", a[2]}, {"usesPerPlayerDay", per(a[0] + a[1], playerDays)}};
+    j["tools"] = std::move(toolUses);
+    j["crazyNights"] = {{"started", crazyNights}, {"perPlayerDay", per(crazyNights, playerDays)}};
 
     j["speed"] = {{"gameSeconds", gameSeconds},
                   {"wallSeconds", wallSeconds},
@@ -132,6 +203,12 @@ nlohmann::json BuildReport(const RunInfo& info, const std::vector<PlayerResult>&
     nlohmann::json rules = nlohmann::json::array();
     for (const CashRule& c : info.rules) rules.push_back({{"name", c.name}, {"threshold", c.threshold}});
     r["run"]["cashRules"] = std::move(rules);
+
+    // Enough to replay any player: its seed, and the server seed of each session.
+    nlohmann::json who = nlohmann::json::array();
+    for (const PlayerResult& p : players)
+        who.push_back({{"index", p.index}, {"style", p.style}, {"seed", p.seed}, {"serverSeeds", p.serverSeeds}});
+    r["players"] = std::move(who);
 
     std::map<std::string, std::vector<const PlayerResult*>> byStyle;
     for (const PlayerResult& p : players) byStyle[p.style].push_back(&p);
@@ -304,6 +381,30 @@ std::string RenderHtml(const nlohmann::json& r) {
         }
         h += fmt::format("</table><p>Credited over the run: {0} tokens, {1} dollars.</p>", Num(s["credits"]["tokens"], 0),
                          Num(s["credits"]["dollars"], 2));
+        const nlohmann::json& lost = s["lostItems"];
+        h += fmt::format("<p>Items lost by the sides: {0} ({1} per drop, median {2} per player-day); found outside the cabinet: {3}.</p>",
+                         Num(lost["bySides"], 0), Num(lost["bySidesPerDrop"], 3),
+                         lost["bySidesPerDay"].is_object() ? Num(lost["bySidesPerDay"]["median"], 1) : "–", Num(lost["swept"], 0));
+        h += fmt::format("<p>Crazy nights started from the full lucky-energy jar: {0} ({1} per player-day).</p>",
+                         Num(s["crazyNights"]["started"], 0), Num(s["crazyNights"]["perPlayerDay"], 2));
+        if (!s["tools"].empty()) {
+            h += "<h3>Tools</h3><table><tr><th>tool</th><th>free uses</th><th>video uses</th><th>not to be had</th><th>uses per player-day</th></tr>";
+            for (const auto& [tool, t] : s["tools"].items())
+                h += fmt::format("<tr><td>{0}</td><td>{1}</td><td>{2}</td><td>{3}</td><td>{4}</td></tr>", Esc(tool), Num(t["free"], 0),
+                                 Num(t["video"], 0), Num(t["refused"], 0), Num(t["usesPerPlayerDay"], 2));
+            h += "</table>";
+        }
+        h += "<h3>Shares of the credited tokens</h3><p>" + Esc(s["credits"]["meaning"].get<std::string>()) +
+             "</p><table><tr><th>source</th><th>share</th></tr>";
+        for (const auto& [src, v] : s["credits"]["shareOfCreditedTokens"].items())
+            h += fmt::format("<tr><td>{0}</td><td>{1}</td></tr>", Esc(src), v.is_number() ? fmt::format("{0:.1f}%", v.get<double>() * 100) : "–");
+        h += "</table><table><tr><th>source</th><th>answers</th><th>tokens</th><th>coins</th><th>energy</th><th>share of tokens</th><th>share of coins</th><th>share of energy</th></tr>";
+        auto pct = [](const nlohmann::json& v) { return v.is_number() ? fmt::format("{0:.1f}%", v.get<double>() * 100) : std::string("–"); };
+        for (const auto& [src, v] : s["credits"]["awardedBySource"].items())
+            h += fmt::format("<tr><td>{0}</td><td>{1}</td><td>{2}</td><td>{3}</td><td>{4}</td><td>{5}</td><td>{6}</td><td>{7}</td></tr>", Esc(src),
+                             v["answers"].get<int64_t>(), Num(v["tokens"], 0), Num(v["coins"], 0), Num(v["energy"], 0),
+                             pct(v["shareOfAwardedTokens"]), pct(v["shareOfAwardedCoins"]), pct(v["shareOfAwardedEnergy"]));
+        h += "</table>";
         h += "<h3>Tokens awarded by source</h3>" + AwardBars(s["credits"]["awardedBySource"], "tokens");
         h += "<h3>Coins awarded by source</h3>" + AwardBars(s["credits"]["awardedBySource"], "coins");
         h += "<h3>Energy awarded by source</h3>" + AwardBars(s["credits"]["awardedBySource"], "energy");

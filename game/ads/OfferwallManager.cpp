@@ -7,6 +7,7 @@
 #include "game/ads/OfferwallPanels.h"
 #include "game/core/GameClock.h"
 #include "game/core/UI.h"
+#include "game/localserver/ServerAudit.h"
 #include "game/net/AnalyticsUtil.h"
 #include "game/net/TarnAnalytics.h"
 #include "game/net/VeskWebRequestUtil.h"
@@ -148,6 +149,7 @@ bool OfferwallManager::Credit(const std::string& source, int32_t amount, int32_t
     UserData::SaveData();
     ++S().credits;
     S().credited += amount;
+    ShadowServer::ServerAudit::RecordPrize("offerwall", 0, 0, amount);
     TarnAnalytics::OfferwallWorth("", source, amount);
     const std::string content = contentKey == 1079
                                     ? UiTextFor(1079, "You earned tokens from the offer wall!")

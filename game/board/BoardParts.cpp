@@ -21,6 +21,7 @@
 #include "game/board/DropType.h"
 #include "game/board/DropWiget.h"
 #include "game/board/FieldUtil.h"
+#include "game/board/TNGameSystem.h"
 
 namespace tumbla {
 
@@ -42,6 +43,7 @@ void DestoryWall::OnCollisionEnter(ObjectHandle other, const CollisionInfo&) {
     if (w->dropType == AmozonCard) {
         BoardServerDoor::Get().AddAmazonCardInScene(-1);
     }
+    if (TNGameSystem::Instance) ++TNGameSystem::Instance->lostBySides;
     CheckWall::RemoveItem(*item);
 }
 

@@ -169,6 +169,7 @@ void TNGameSystem::SweepLostItems() {
         const glm::vec3 p = w->OwnerTransform().Position();
         if (p.y > kLostBelowY && std::abs(p.x) < kLostBesideX) continue;
         Log::W("TNGameSystem", "an item left the machine at ({0:.1f}, {1:.1f}, {2:.1f}): recycled", p.x, p.y, p.z);
+        ++lostSwept;
         CheckWall::RemoveItem(w->Owner());
     }
 }

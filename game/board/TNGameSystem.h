@@ -42,6 +42,11 @@ public:
 
     double time = -1.0;  // real time of the last accepted drop
     int64_t dropCount = 0;  // drops made by Spwan in this run (dumps, automation)
+    // Items that left the board uncredited in this run: through the removal
+    // walls beside (and below) the table, and found outside the cabinet by
+    // the lost-item sweep.
+    int64_t lostBySides = 0;
+    int64_t lostSwept = 0;
     glm::vec3 spwanPos{0.0f, 40.0f, 118.0f};
     glm::vec2 spwanPosX{-20.0f, 20.0f};
     float factor = 100.0f;

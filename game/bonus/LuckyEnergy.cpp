@@ -12,6 +12,7 @@
 #include "game/core/GameSound.h"
 #include "game/core/TimerManager.h"
 #include "game/foundation/Log.h"
+#include "game/localserver/ServerAudit.h"
 #include "game/state/AttrValue.h"
 #include "game/state/UserData.h"
 
@@ -170,6 +171,8 @@ void LuckyEnergy::ConsumeLuckyEnergy() {
     r.lastConsumeTime = now;
     r.LuckyPower = 0;
     Store(r);
+    // A crazy night: its prizes come through the slots it grants (counted there).
+    ShadowServer::ServerAudit::RecordPrize("luckyEnergy", 0, 0, 0);
     if (restartNow) RestartCountNow();
     EventCenter::PostDispatchEvent(EventID::LuckyEnergyChanged);
 }

@@ -189,6 +189,8 @@ nlohmann::json DumpPlayer(World&) {
     j["serverTokens"] = ShadowServerData::Token();
     j["itemsOnBoard"] = ItemsOnBoard();
     j["drops"] = TNGameSystem::Instance ? TNGameSystem::Instance->dropCount : 0;
+    j["lostBySides"] = TNGameSystem::Instance ? TNGameSystem::Instance->lostBySides : 0;
+    j["lostSwept"] = TNGameSystem::Instance ? TNGameSystem::Instance->lostSwept : 0;
     return j;
 }
 

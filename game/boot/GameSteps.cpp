@@ -15,7 +15,6 @@
 #include "game/core/EventID.h"
 #include "game/core/GameClock.h"
 #include "game/core/GameClockStep.h"
-#include "game/localserver/RandomHelper.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/state/UserData.h"
 
@@ -123,10 +122,6 @@ void BeginAutomationRun() {
     // The board's own draws (drop spread, spawn points, variants) replay: the
     // same script moves the same items the same way.
     EngineRandom::InitState(static_cast<int32_t>(Settings::Global().GetInt("app.automationSeed", 20261225)));
-    // The local server's reward draws keep the OS source unless a replay asks
-    // for a seed: then the same script meets the same prizes too.
-    if (const int64_t serverSeed = Settings::Global().GetInt("app.automationServerSeed", 0); serverSeed != 0)
-        ShadowServer::RandomHelper::SeedForTests(static_cast<int32_t>(serverSeed));
 }
 
 }  // namespace tumbla::GameSteps

@@ -28,8 +28,8 @@ void RegisterPlayerSteps();
 // In an automation run's setup, before the board starts: the scripted
 // clock, starting at the machine's local time (a script's "clock" step
 // moves it), and the board's random draws seeded from the setting
-// "app.automationSeed"; the local server's reward draws too when
-// "app.automationServerSeed" is not 0 (by default they use the OS source).
+// "app.automationSeed" (the local server's reward draws follow the setting
+// "server.seed" instead, the OS source by default).
 void BeginAutomationRun();
 
 }  // namespace tumbla::GameSteps

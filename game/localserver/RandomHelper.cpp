@@ -3,6 +3,8 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <optional>
 
 #include "engine/crypto/Crypto.h"
+#include "engine/settings/Settings.h"
 #include "game/foundation/Log.h"
 
 namespace tumbla::ShadowServer {
@@ -42,9 +45,23 @@ int32_t RandomHelper::OsSeed() {
     return static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+std::optional<int32_t> RandomHelper::ParseSeed(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (v < std::numeric_limits<int32_t>::min() || v > int64_t{std::numeric_limits<uint32_t>::max()}) return std::nullopt;
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
 SeededRandom& RandomHelper::random() {
     if (!S().random) {
-        S().seed = OsSeed();
+        const std::string text = Settings::Global().GetString("server.seed", "");
+        const std::optional<int32_t> fixed = ParseSeed(text);
+        if (!fixed && !text.empty())
+            Log::W("ShadowServer", "[RandomHelper] server.seed \"{0}\" is not a 32-bit number; seeding from the OS", text);
+        S().seed = fixed ? *fixed : OsSeed();
+        if (fixed) Log::I("ShadowServer", "[RandomHelper] draws seeded from server.seed {0}", S().seed);
         S().random.emplace(S().seed);
     }
     return *S().random;

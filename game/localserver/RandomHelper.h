@@ -3,11 +3,15 @@
 // bytes from the cryptographic source (OpenSSL's RAND_bytes through
 // Crypto::RandomBytes; getrandom(2) or /dev/urandom when that fails).
 // The draws themselves are not secret; the seed only keeps players apart.
+// The setting "server.seed" (a decimal 32-bit number; empty: the OS source)
+// fixes the seed instead, so a scripted run replays its draws exactly.
 //
 // Main thread only; the generator is not guarded.
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "engine/base/Random.h"
 
@@ -34,6 +38,10 @@ public:
 
     // 4 bytes of the OS cryptographic source as a 32-bit number.
     static int32_t OsSeed();
+    // The seed a "server.seed" value stands for: nothing for empty text (the
+    // OS source) and for text that is not a whole number in the 32-bit range
+    // (unsigned numbers up to 2^32 - 1 wrap to their signed form).
+    static std::optional<int32_t> ParseSeed(std::string_view text);
 
 private:
     static SeededRandom& random();

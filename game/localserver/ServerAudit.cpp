@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app/AutomationDriver.h"
+#include "game/localserver/RandomHelper.h"
 #include "game/localserver/ServerUtils.h"
 #include "game/localserver/ShadowServerData.h"
 #include "game/localserver/ShadowServerManager.h"
@@ -139,6 +140,7 @@ nlohmann::json ServerAudit::Dump() {
     j["cardsInScene"] = ShadowServerData::AmazonCardInScene();
     j["energy"] = ShadowServerData::Physical();
     j["loginDay"] = ShadowServerData::LoginDay();
+    j["seed"] = RandomHelper::GetRandomSeed();
     j["chipLimit"] = ServerUtils::GetCoinLimit();
     j["cardLimit"] = ServerUtils::GetAmazonLimit();
     nlohmann::json draws = nlohmann::json::object();

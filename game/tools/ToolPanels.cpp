@@ -6,6 +6,7 @@
 #include "game/core/UI.h"
 #include "game/foundation/Log.h"
 #include "game/foundation/UtilUi.h"
+#include "game/localserver/ServerAudit.h"
 #include "game/net/AnalyticsUtil.h"
 #include "game/state/CounterInfo.h"
 #include "game/state/UserData.h"
@@ -72,7 +73,10 @@ std::shared_ptr<RewardADNotify> ToolPanel::GetRewardNotify() {
     notify->onAdReward.AddListener([completion, name] {
         if (completion) completion();
         LogEvent(name, "success");
+        const int32_t saved = UserData::SavedCoinNum();
         UserData::AddSavedCoinNum(1);
+        // A saved token reaches the board as a tier-0 token when the jar is released.
+        ShadowServer::ServerAudit::RecordPrize("tools", UserData::SavedCoinNum() - saved, 0, 0);
     });
     const std::string panel = uiPanelName();
     notify->onAdClose.AddListener([panel] {

@@ -69,6 +69,13 @@ TEST(TumblaSim, AShortRunOfTwoPlayersOnTheRealGamePassesItsChecksAndWritesBothRe
     EXPECT_EQ(tokens["enoughData"], true);
     EXPECT_GT(tokens["p"].get<double>(), 0.0);
     EXPECT_GT(r.report["checks"]["serverAudit"]["writes"].get<int64_t>(), 0);
+    // Losses and shares are reported; the shares of the credited tokens add up to one.
+    EXPECT_TRUE(casual["lostItems"]["bySides"].is_number());
+    EXPECT_TRUE(casual["lostItems"]["bySidesPerDrop"].is_number());
+    double shares = 0;
+    for (const auto& [src, v] : casual["credits"]["shareOfCreditedTokens"].items()) shares += v.get<double>();
+    EXPECT_NEAR(shares, 1.0, 1e-9) << casual["credits"].dump();
+    EXPECT_TRUE(casual["credits"]["awardedBySource"].contains("offline")) << "every first login grants offline energy";
     EXPECT_EQ(r.report["checks"]["serverAudit"]["mismatches"], 0);
     // One page that needs nothing else.
     EXPECT_NE(r.html.find("<svg"), std::string::npos);
@@ -94,6 +101,32 @@ TEST(TumblaSim, ABrokenInvariantInTheGameFailsTheRun) {
     const SimRun fine = RunSim(dir.Path(), std::string("--players 1 --days 1 --short --jobs 1 --game '") + TUMBLA_FAKE_GAME + "'",
                                "FAKE_FAULT=none");
     EXPECT_EQ(fine.status, 0) << fine.out;
+}
+
+// The report without what depends on the machine's speed.
+nlohmann::json WithoutTimings(nlohmann::json r) {
+    r["run"].erase("wallSeconds");
+    for (auto& [name, s] : r["styles"].items())
+        for (const char* k : {"wallSeconds", "activePlaySpeedup", "calendarSpeedupPerCore", "wallSecondsPerPlayerDay"})
+            s["speed"].erase(k);
+    return r;
+}
+
+TEST(TumblaSim, OneSeedReplaysTheSameReportAndAnotherSeedDealsOtherDraws) {
+    test::TempDir dir;
+    const fs::path a = dir.Path() / "a", b = dir.Path() / "b", c = dir.Path() / "c";
+    for (const fs::path& p : {a, b, c}) fs::create_directories(p);
+    const SimRun first = RunSim(a, "--players 1 --days 1 --short --jobs 1 --seed 5");
+    const SimRun again = RunSim(b, "--players 1 --days 1 --short --jobs 1 --seed 5");
+    const SimRun other = RunSim(c, "--players 1 --days 1 --short --jobs 1 --seed 6");
+    ASSERT_EQ(first.status, 0) << first.out;
+    ASSERT_EQ(again.status, 0) << again.out;
+    ASSERT_EQ(other.status, 0) << other.out;
+    EXPECT_EQ(WithoutTimings(first.report), WithoutTimings(again.report));
+    EXPECT_EQ(first.report["players"][0]["serverSeeds"], again.report["players"][0]["serverSeeds"]);
+    EXPECT_NE(first.report["players"][0]["serverSeeds"], other.report["players"][0]["serverSeeds"]);
+    EXPECT_NE(first.report["draws"]["TokenMulti"]["counts"], other.report["draws"]["TokenMulti"]["counts"])
+        << "the server's draws follow the seed";
 }
 
 TEST(TumblaSim, ABadCommandLineIsRefusedWithStatusTwo) {

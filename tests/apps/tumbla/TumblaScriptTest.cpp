@@ -185,7 +185,7 @@ TEST_F(TumblaScript, ASeededReplayMeetsTheSameServerDrawsAndAnotherSeedOthers) {
         GameRun run = test::RunGame(
             TUMBLA_EXE, dir.Path() / name,
             {"--auto", "clock 2027-01-04T09:00:00; wait 1; guide 7; hold 270 600 8; wait 4; dump; quit"},
-            {{"TUMBLA_APP_AUTOMATIONSERVERSEED", seed}});
+            {{"TUMBLA_SERVER_SEED", seed}});
         EXPECT_EQ(run.status, 0) << run.err;
         const auto dumps = run.Dumps();
         return dumps.empty() ? nlohmann::json() : dumps[0];

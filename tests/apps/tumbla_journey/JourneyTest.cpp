@@ -74,7 +74,7 @@ protected:
         std::map<std::string, std::string> env{{"XDG_CONFIG_HOME", (dir.Path() / "xdg-config").string()},
                                                {"XDG_STATE_HOME", (dir.Path() / "xdg-state").string()},
                                                {"TUMBLA_DEVSERVER_FIXEDVERIFYCODE", kFixedCode},
-                                               {"TUMBLA_APP_AUTOMATIONSERVERSEED", ServerSeed()},
+                                               {"TUMBLA_SERVER_SEED", ServerSeed()},
                                                // In a window only the milestones' frames are drawn.
                                                {"TUMBLA_APP_AUTOMATIONDRAW", "shots"}};
         // The stand-in backends answer the country by the caller's address.

@@ -280,7 +280,7 @@ TEST_F(BoardEffectsTest, ReleasedSavedTokensLeaveTheirPointAlongTheLaunchDirecti
     }
 }
 
-TEST_F(BoardEffectsTest, AnItemOutsideTheCabinetIsRecycledAndOneInsideStays) {
+TEST_F(BoardEffectsTest, AnItemOutsideTheCabinetIsRecycledAndOneInsideStaysAndEachLossIsCounted) {
     struct Case {
         glm::vec3 at;
         bool kept;
@@ -292,8 +292,15 @@ TEST_F(BoardEffectsTest, AnItemOutsideTheCabinetIsRecycledAndOneInsideStays) {
         if (auto* rb = item->GetComponent<Rigidbody>()) rb->SetKinematic(true);  // held where it was put
         made.push_back(item);
     }
+    // One more falls onto a removal wall beside the table: lost by the side, not swept.
+    MakeRemovalWall({50.0f, -30.0f, 10.0f}, {10.0f, 1.0f, 10.0f});
+    GameObject* side = ItemCreatArea::instance->Creat(ItemType::Coin, 0, DropSound::Silent, {50.0f, -27.0f, 10.0f});
+    ASSERT_NE(side, nullptr);
     StepFor(1.0);
     for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->ActiveSelf(), cases[i].kept) << i;
+    EXPECT_FALSE(side->ActiveSelf());
+    EXPECT_EQ(board->lostSwept, 2);
+    EXPECT_EQ(board->lostBySides, 1);
 }
 
 TEST_F(BoardEffectsTest, TheSideWallPlaysItsInAndOutStates) {

@@ -1,4 +1,7 @@
+#include <optional>
 #include <set>
+
+#include "engine/settings/Settings.h"
 
 #include "ServerTestSupport.h"
 #include "game/core/EventCenter.h"
@@ -67,6 +70,29 @@ TEST_F(DrawsTest, SameSeedSameDraws) {
     RandomHelper::SeedForTests(7);
     EXPECT_EQ(TokenManager::GetTokenMulti(), a);
     EXPECT_EQ(RandomHelper::GetRandomSeed(), 7);
+}
+
+TEST_F(DrawsTest, TheSeedSettingReplaysTheDrawsAndABadOneFallsBackToTheOs) {
+    struct Case {
+        const char* text;
+        std::optional<int32_t> seed;
+    } cases[] = {{"", std::nullopt},        {"12345", 12345},          {"-7", -7},
+                 {"4294967295", -1},        {"4294967296", std::nullopt}, {"-2147483649", std::nullopt},
+                 {"12x", std::nullopt},     {" 5", std::nullopt},      {"0", 0}};
+    for (const Case& c : cases) EXPECT_EQ(RandomHelper::ParseSeed(c.text), c.seed) << '"' << c.text << '"';
+
+    RandomHelper::SeedForTests(12345);
+    const auto expected = TokenManager::GetTokenMulti();
+    for (int run = 0; run < 2; ++run) {
+        Settings::SetGlobal(Settings::FromText(R"({"server": {"seed": ""}})", R"({"server": {"seed": "12345"}})"));
+        RandomHelper::ResetForTests();
+        EXPECT_EQ(TokenManager::GetTokenMulti(), expected) << "run " << run;
+        EXPECT_EQ(RandomHelper::GetRandomSeed(), 12345);
+    }
+    Settings::SetGlobal(Settings::FromText(R"({"server": {"seed": "not a number"}})"));
+    RandomHelper::ResetForTests();
+    EXPECT_EQ(RandomHelper::Range(0, 1), 0) << "still draws";
+    Settings::ResetGlobal();
 }
 
 TEST_F(DrawsTest, TierBatchesHoldAThousandIdsInRange) {
