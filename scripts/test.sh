@@ -11,20 +11,30 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TUMBLA_JOBS:-$(nproc)}"
-bash "$here/scripts/setup.sh"
+
+# Every stage prints one timing line ("stage <name>: ...") so a slow CI run
+# shows where its time went.
+stage() {
+  local name="$1"; shift
+  local TIMEFORMAT="stage $name: %Rs wall, %Us user + %Ss system CPU"
+  time "$@"
+}
+
+stage setup bash "$here/scripts/setup.sh"
 
 # The normal suite runs under a virtual X display when one can be made, so
 # the tests that need a window and GL run too; without one they skip.
 # Extra ctest options come from CTEST_EXTRA (an array).
 run_suite() {
   local build="$1" display="$2"; shift 2
+  local name; name="$(basename "$build")"
   echo "== build $build"
-  bash "$here/scripts/build.sh" "$build" "$@"
+  stage "build $name" bash "$here/scripts/build.sh" "$build" "$@"
   echo "== test $build"
   if [ "$display" = "xvfb" ] && command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s '-screen 0 540x960x24' ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
+    stage "test $name" xvfb-run -a -s '-screen 0 540x960x24' ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
   else
-    env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
+    stage "test $name" env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
   fi
 }
 CTEST_EXTRA=()
@@ -54,10 +64,9 @@ fuzz="${TUMBLA_TEST_FUZZ:-}"
 if [ -z "$fuzz" ] && [ -n "${CI:-}" ]; then fuzz=1; fi
 if [ "$fuzz" = "1" ]; then
   echo "== fuzz"
-  TIMEFORMAT="fuzz stage: %Rs wall, %Us user + %Ss system CPU"
   if [ "$sanitize" != "1" ]; then
-    bash "$here/scripts/build.sh" "$here/build-asan" "${sanitizer_build[@]}" -DTUMBLA_BUILD_TESTS=OFF
+    stage "build fuzz" bash "$here/scripts/build.sh" "$here/build-asan" "${sanitizer_build[@]}" -DTUMBLA_BUILD_TESTS=OFF
   fi
-  time TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
-    TUMBLA_JOBS="$jobs" TUMBLA_FUZZ_BUILD="$here/build-asan" bash "$here/scripts/fuzz.sh"
+  TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
+    TUMBLA_JOBS="$jobs" TUMBLA_FUZZ_BUILD="$here/build-asan" stage fuzz bash "$here/scripts/fuzz.sh"
 fi
