@@ -39,14 +39,20 @@ run_suite() {
 }
 CTEST_EXTRA=()
 
-run_suite "$here/build-test" xvfb
+# Under CI the builds carry line tables only (file and line in a backtrace
+# or a sanitizer report, no variables): full debug information costs about a
+# fifth of the compile time and most of the link time. Outside CI the normal
+# build keeps full debug information.
+lines_only=OFF
+if [ -n "${CI:-}" ]; then lines_only=ON; fi
+run_suite "$here/build-test" xvfb -DTUMBLA_LINE_TABLES_ONLY="$lines_only"
 sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 # The sanitizer build: clang (libFuzzer needs it), ASan + UBSan on every
 # target, the tests and the fuzz targets in one tree. Warnings are gcc's to
 # judge (the first build); this one is for what runs.
 sanitizer_build=(-DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF)
+  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON)
 # Under the sanitizers the game runs several times slower, so a scripted
 # run's timing against real-time answers (the login's lookups, the hold's
 # drop pace) can miss; a failing test gets two more tries there. The board's
