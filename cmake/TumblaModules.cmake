@@ -49,6 +49,7 @@ function(tumbla_target_pch target)
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_folders\\.cpp$")
   list(LENGTH sources count)
   if(count LESS TUMBLA_PCH_MIN_SOURCES)
     return()
@@ -98,7 +99,21 @@ endfunction()
 # that need their own folder make one (test::TempDir).
 function(tumbla_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
+  # The shared main is compiled once (tests/support) and linked as an object,
+  # so it always wins over any other main (GTest::gtest_main) a test links;
+  # the folders it names come from a two-line source written per program.
+  set(dirs "${CMAKE_CURRENT_BINARY_DIR}/${name}_folders.cpp")
+  file(CONFIGURE OUTPUT "${dirs}" CONTENT [=[
+// Written by the build: the folders the shared test main points the program at.
+namespace tumbla::test {
+extern const char* const kTestDataDir;
+extern const char* const kTestAssetDir;
+const char* const kTestDataDir = "@CMAKE_BINARY_DIR@/test-data/@name@/";
+const char* const kTestAssetDir = "@CMAKE_BINARY_DIR@/assets";
+}  // namespace tumbla::test
+]=] @ONLY)
+  set_source_files_properties("${dirs}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  add_executable(${name} ${T_SOURCES} "${dirs}" $<TARGET_OBJECTS:tumbla_test_main>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     TUMBLA_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/${name}/"
