@@ -50,11 +50,11 @@ sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 # The sanitizer build: clang (libFuzzer needs it), ASan + UBSan on every
 # target, the tests and the fuzz targets in one tree. Warnings are gcc's to
-# judge (the first build); this one is for what runs. It precompiles the
-# common headers (a quarter less compile time from an empty cache; ccache then
-# reuses objects only within this checkout).
+# judge (the first build); this one is for what runs. (Precompiled headers,
+# -DTUMBLA_PCH=ON, were tried here: on two cores from an empty cache this
+# build took slightly more CPU with them, so it goes without.)
 sanitizer_build=(-DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON -DTUMBLA_PCH=ON)
+  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON)
 # Under the sanitizers the game runs several times slower, so a scripted
 # run's timing against real-time answers (the login's lookups, the hold's
 # drop pace) can miss; a failing test gets two more tries there. The board's
