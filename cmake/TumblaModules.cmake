@@ -30,6 +30,37 @@ function(tumbla_target_flags target)
   endif()
 endfunction()
 
+# The headers nearly every source of ours parses: the JSON library (through
+# the templates and the records), glm (through the transforms) and the
+# standard containers. Compiled once per target instead of once per source.
+set(TUMBLA_PCH_HEADERS
+  <algorithm> <array> <chrono> <cstdint> <functional> <map> <memory> <optional>
+  <string> <string_view> <unordered_map> <utility> <vector>
+  <glm/glm.hpp> <nlohmann/json.hpp>)
+# A target with fewer sources than this gains less than its header costs.
+set(TUMBLA_PCH_MIN_SOURCES 3)
+
+# tumbla_target_pch(<target> [extra headers...]): precompiles the common
+# headers, and the extra ones (a library a target's own headers include), for
+# a target of TUMBLA_PCH_MIN_SOURCES C++ sources or more.
+function(tumbla_target_pch target)
+  if(NOT TUMBLA_PCH)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_folders\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS TUMBLA_PCH_MIN_SOURCES)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${TUMBLA_PCH_HEADERS} ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without a time stamp in the header, ccache can reuse what it compiled.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt,
 # so modules can be added without editing their parent.
 function(tumbla_add_subfolders)
@@ -45,9 +76,10 @@ endfunction()
 # tumbla_add_module(<name> LAYER <layer> SOURCES ... [DEPS ...] [PRIVATE_LIBS ...])
 # Creates static library tumbla_<name>, adds it to the layer's aggregate target.
 # DEPS are other tumbla targets (public); PRIVATE_LIBS are third-party
-# libraries wrapped by this module and hidden from its users.
+# libraries wrapped by this module and hidden from its users; PCH names extra
+# headers to precompile (see tumbla_target_pch).
 function(tumbla_add_module name)
-  cmake_parse_arguments(M "" "LAYER" "SOURCES;DEPS;PRIVATE_LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "LAYER" "SOURCES;DEPS;PRIVATE_LIBS;PUBLIC_LIBS;PCH" ${ARGN})
   if(NOT M_LAYER)
     message(FATAL_ERROR "tumbla_add_module(${name}): LAYER is required")
   endif()
@@ -55,6 +87,7 @@ function(tumbla_add_module name)
   target_include_directories(tumbla_${name} PUBLIC "${TUMBLA_INCLUDE_ROOT}/${M_LAYER}")
   target_link_libraries(tumbla_${name} PUBLIC ${M_DEPS} ${M_PUBLIC_LIBS} PRIVATE ${M_PRIVATE_LIBS})
   tumbla_target_flags(tumbla_${name})
+  tumbla_target_pch(tumbla_${name} ${M_PCH})
   target_link_libraries(tumbla_${M_LAYER} INTERFACE tumbla_${name})
 endfunction()
 
@@ -66,12 +99,27 @@ endfunction()
 # that need their own folder make one (test::TempDir).
 function(tumbla_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-  add_executable(${name} ${T_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp")
+  # The shared main is compiled once (tests/support) and linked as an object,
+  # so it always wins over any other main (GTest::gtest_main) a test links;
+  # the folders it names come from a two-line source written per program.
+  set(dirs "${CMAKE_CURRENT_BINARY_DIR}/${name}_folders.cpp")
+  file(CONFIGURE OUTPUT "${dirs}" CONTENT [=[
+// Written by the build: the folders the shared test main points the program at.
+namespace tumbla::test {
+extern const char* const kTestDataDir;
+extern const char* const kTestAssetDir;
+const char* const kTestDataDir = "@CMAKE_BINARY_DIR@/test-data/@name@/";
+const char* const kTestAssetDir = "@CMAKE_BINARY_DIR@/assets";
+}  // namespace tumbla::test
+]=] @ONLY)
+  set_source_files_properties("${dirs}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  add_executable(${name} ${T_SOURCES} "${dirs}" $<TARGET_OBJECTS:tumbla_test_main>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} tumbla_test_support GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     TUMBLA_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/test-data/${name}/"
     TUMBLA_TEST_ASSET_DIR="${CMAKE_BINARY_DIR}/assets")
   tumbla_target_flags(${name})
+  tumbla_target_pch(${name} <gtest/gtest.h>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -37,7 +37,7 @@ command -v clang++ >/dev/null 2>&1 || { echo "fuzz: clang++ is missing (scripts/
 # which also holds the tests) is built as it is; any other is configured here.
 if ! grep -qs '^TUMBLA_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
   cmake -S "$here" -B "$build" -DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTUMBLA_BUILD_TESTS=OFF -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DTUMBLA_BUILD_TESTS=OFF -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_LINE_TABLES_ONLY=ON >/dev/null
 fi
 cmake --build "$build" --target tumbla_fuzz_all tumbla-fuzz-seeds -j "$jobs"
 

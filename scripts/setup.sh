@@ -16,7 +16,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-ipafont-gothic
   libgtest-dev libbenchmark-dev
   desktop-file-utils appstream groff-base
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xdg-utils
   libsystemd-dev dbus-daemon
 )

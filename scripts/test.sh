@@ -11,32 +11,50 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TUMBLA_JOBS:-$(nproc)}"
-bash "$here/scripts/setup.sh"
+
+# Every stage prints one timing line ("stage <name>: ...") so a slow CI run
+# shows where its time went.
+stage() {
+  local name="$1"; shift
+  local TIMEFORMAT="stage $name: %Rs wall, %Us user + %Ss system CPU"
+  time "$@"
+}
+
+stage setup bash "$here/scripts/setup.sh"
 
 # The normal suite runs under a virtual X display when one can be made, so
 # the tests that need a window and GL run too; without one they skip.
 # Extra ctest options come from CTEST_EXTRA (an array).
 run_suite() {
   local build="$1" display="$2"; shift 2
+  local name; name="$(basename "$build")"
   echo "== build $build"
-  bash "$here/scripts/build.sh" "$build" "$@"
+  stage "build $name" bash "$here/scripts/build.sh" "$build" "$@"
   echo "== test $build"
   if [ "$display" = "xvfb" ] && command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s '-screen 0 540x960x24' ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
+    stage "test $name" xvfb-run -a -s '-screen 0 540x960x24' ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
   else
-    env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
+    stage "test $name" env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j "$jobs" "${CTEST_EXTRA[@]}"
   fi
 }
 CTEST_EXTRA=()
 
-run_suite "$here/build-test" xvfb
+# Under CI the builds carry line tables only (file and line in a backtrace
+# or a sanitizer report, no variables): full debug information costs about a
+# fifth of the compile time and most of the link time. Outside CI the normal
+# build keeps full debug information.
+lines_only=OFF
+if [ -n "${CI:-}" ]; then lines_only=ON; fi
+run_suite "$here/build-test" xvfb -DTUMBLA_LINE_TABLES_ONLY="$lines_only"
 sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 # The sanitizer build: clang (libFuzzer needs it), ASan + UBSan on every
 # target, the tests and the fuzz targets in one tree. Warnings are gcc's to
-# judge (the first build); this one is for what runs.
+# judge (the first build); this one is for what runs. (Precompiled headers,
+# -DTUMBLA_PCH=ON, were tried here: on two cores from an empty cache this
+# build took slightly more CPU with them, so it goes without.)
 sanitizer_build=(-DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF)
+  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON)
 # Under the sanitizers the game runs several times slower, so a scripted
 # run's timing against real-time answers (the login's lookups, the hold's
 # drop pace) can miss; a failing test gets two more tries there. The board's
@@ -54,10 +72,9 @@ fuzz="${TUMBLA_TEST_FUZZ:-}"
 if [ -z "$fuzz" ] && [ -n "${CI:-}" ]; then fuzz=1; fi
 if [ "$fuzz" = "1" ]; then
   echo "== fuzz"
-  TIMEFORMAT="fuzz stage: %Rs wall, %Us user + %Ss system CPU"
   if [ "$sanitize" != "1" ]; then
-    bash "$here/scripts/build.sh" "$here/build-asan" "${sanitizer_build[@]}" -DTUMBLA_BUILD_TESTS=OFF
+    stage "build fuzz" bash "$here/scripts/build.sh" "$here/build-asan" "${sanitizer_build[@]}" -DTUMBLA_BUILD_TESTS=OFF
   fi
-  time TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
-    TUMBLA_JOBS="$jobs" TUMBLA_FUZZ_BUILD="$here/build-asan" bash "$here/scripts/fuzz.sh"
+  TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
+    TUMBLA_JOBS="$jobs" TUMBLA_FUZZ_BUILD="$here/build-asan" stage fuzz bash "$here/scripts/fuzz.sh"
 fi

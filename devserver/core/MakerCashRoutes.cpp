@@ -1,7 +1,9 @@
 // The maker backend's cash-out routes: verification codes, applications,
 // the cash rules and the application history.
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "devserver/core/DevServerContext.h"
 #include "devserver/core/RouteSupport.h"
@@ -17,6 +19,16 @@ using routes::FormOf;
 using routes::SendBean;
 
 namespace {
+
+// A stored figure (or a sum of them) as a whole number: a worth of 1e58 that
+// a client posted saturates instead of overflowing the conversion.
+std::int64_t WholeNumber(double value) {
+    constexpr double kLimit = 9.2e18;
+    if (!(value == value)) return 0;
+    if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
 
 // Application states as the history reports them: 3 and 4 are the ones the
 // game names ("Succeed", "Failed(account incorrect)"); anything else reads
@@ -195,11 +207,12 @@ void CashApplyList(DevServerContext& ctx, const httplib::Request& req, httplib::
         registeredDays = (ctx.Now() - firstSeen.rows[0].Int(0)) / 86400;
     }
     const std::int64_t totalWorth =
-        worth.ok && !worth.rows.empty() ? static_cast<std::int64_t>(worth.rows[0].Real(0)) : 0;
-    std::int64_t sumAmount = 0;
+        worth.ok && !worth.rows.empty() ? WholeNumber(worth.rows[0].Real(0)) : 0;
+    double amounts = 0.0;  // each amount counted whole, as before; summed where it cannot overflow
     for (const auto& row : rows.rows) {
-        sumAmount += static_cast<std::int64_t>(httputil::ParseDecimal(row.Text(7)).value_or(0.0));
+        amounts += std::trunc(httputil::ParseDecimal(row.Text(7)).value_or(0.0));
     }
+    const std::int64_t sumAmount = WholeNumber(amounts);
     nlohmann::json list = nlohmann::json::array();
     for (const auto& row : rows.rows) {
         list.push_back({{"id", row.Int(0)},

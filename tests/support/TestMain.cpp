@@ -6,9 +6,16 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace tumbla::test {
+// The program's own scratch folder and the built assets, written by the build
+// for each test program.
+extern const char* const kTestDataDir;
+extern const char* const kTestAssetDir;
+}  // namespace tumbla::test
+
 int main(int argc, char** argv) {
-    setenv("TUMBLA_DATA_DIR", TUMBLA_TEST_DATA_DIR, 0);
-    setenv("TUMBLA_ASSET_DIR", TUMBLA_TEST_ASSET_DIR, 0);
+    setenv("TUMBLA_DATA_DIR", tumbla::test::kTestDataDir, 0);
+    setenv("TUMBLA_ASSET_DIR", tumbla::test::kTestAssetDir, 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TZ", "UTC", 0);
     // Never the user's own desktop: tests that want a message bus start one.

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <regex>
 #include <thread>
@@ -348,6 +350,24 @@ TEST_F(MakerBackend, CashTypesAreTheBuiltInRulesInOrder) {
         {"num":1,"payment_type":1,"name":"cash_in_1","in_amount":"1000000.0000","out_amount":"2.0000","currency":"USD"}
     ])");
     EXPECT_EQ(types["data"], expected);
+}
+
+// Worths are posted by clients: a sum past what a whole number holds is
+// reported as the largest one, not as a wrapped or undefined figure.
+TEST_F(MakerBackend, AHugeAdWorthSaturatesTheHistorysTotal) {
+    const std::string huge(60, '8');
+    for (int i = 0; i < 2; ++i) {
+        PostForm("/api/ad_worth", {{"af_id", "af-9"}, {"bundle_id", "b"}, {"timestamp", "1"}, {"network_id", "n"},
+                                   {"ad_source", "s"}, {"type", "1"}, {"revenue", huge}});
+    }
+    const std::string code = RequestCode("5550109", "1");
+    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(PostForm("/api/cash_apply", ApplyForm("af-9", "", "5550109", "h@example.com", "1", code))
+                  .value("status", -1),
+              1);
+    auto history = History(*this, "af-9", "");
+    ASSERT_EQ(history["data"].size(), 1u) << history.dump();
+    EXPECT_EQ(history["data"][0]["total_worth"].get<std::int64_t>(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST_F(MakerBackend, CountryAndWorthAnswers) {
