@@ -57,12 +57,9 @@ sanitizer_build=(-DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
   -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON)
 # Under the sanitizers the game runs several times slower, so a scripted
 # run's timing against real-time answers (the login's lookups, the hold's
-# drop pace) can miss; a failing test gets two more tries there. The board's
-# pass-through test is gcc's to judge: clang's optimiser gives the physics
-# other rounding and a token slips through the table (the board's stability
-# is still open work); the first suite runs it.
+# drop pace) can miss; a failing test gets two more tries there.
 if [ "$sanitize" = "1" ]; then
-  CTEST_EXTRA=(--repeat until-pass:3 -E '^SceneMainTest\.NothingPassesThroughTheTableDeckGlassOrWallsUnderAHeldFinger$')
+  CTEST_EXTRA=(--repeat until-pass:3)
   ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
     run_suite "$here/build-asan" none "${sanitizer_build[@]}"
   CTEST_EXTRA=()
