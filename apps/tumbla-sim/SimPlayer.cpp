@@ -458,12 +458,14 @@ std::map<std::string, Style> ParseStyles(const std::string& text, std::string& e
                 error = "style " + s.name + ": sessionHours must rise within 0-24";
                 return {};
             }
-        for (const auto& [tool, n] : s.toolsPerDay)
-            if (n < 0 || std::find_if(std::begin(kToolNames), std::end(kToolNames),
-                                      [&](const char* k) { return tool == k; }) == std::end(kToolNames)) {
+        for (const auto& entry : s.toolsPerDay) {
+            const std::string& tool = entry.first;  // a lambda cannot capture a structured binding here
+            if (entry.second < 0 || std::find_if(std::begin(kToolNames), std::end(kToolNames),
+                                                 [&](const char* k) { return tool == k; }) == std::end(kToolNames)) {
                 error = "style " + s.name + ": no tool \"" + tool + "\" (wall, shake, noBaffle) or a negative count";
                 return {};
             }
+        }
         if (s.sessionHours.empty() || s.tapsPerSession < 0 || s.videosPerDay < 0 || s.settleSeconds < 0 || s.aimSpread < 0 ||
             s.aimSpread > 260) {
             error = "style " + s.name + ": a value is out of range";
