@@ -27,18 +27,6 @@ using ShadowServer::TokenManager;
 
 class DrawsTest : public ServerTest {};
 
-RouletteResult Spin() {
-    RouletteResult out;
-    ShadowServerManager::GetRouletteResult([&out](const ResponseData<RouletteResult>& r) { out = *r.data; });
-    return out;
-}
-
-SlotsResult Slot() {
-    SlotsResult out;
-    ShadowServerManager::GetSlotsResult([&out](const ResponseData<SlotsResult>& r) { out = *r.data; });
-    return out;
-}
-
 int32_t TokensOf(const PrizeResult& r) {
     return r.tokencoin_nums ? r.tokencoin_nums->at(0).num : 0;
 }

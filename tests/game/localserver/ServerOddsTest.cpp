@@ -24,18 +24,6 @@ using ShadowServer::SlotsType;
 
 class ServerOddsTest : public ServerTest {};
 
-RouletteResult Spin() {
-    RouletteResult out;
-    ShadowServerManager::GetRouletteResult([&out](const ResponseData<RouletteResult>& r) { out = *r.data; });
-    return out;
-}
-
-SlotsResult Slot() {
-    SlotsResult out;
-    ShadowServerManager::GetSlotsResult([&out](const ResponseData<SlotsResult>& r) { out = *r.data; });
-    return out;
-}
-
 // Every outcome with a weight above 0 is listed with weight / sum, and nothing else.
 void ExpectTable(const OddsTable& odds, std::span<const int32_t> weights, const std::string& where) {
     ASSERT_FALSE(odds.fixed) << where;

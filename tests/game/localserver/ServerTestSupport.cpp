@@ -67,4 +67,16 @@ void ServerTest::Tick(float dt) {
     TimerManager::OnUpdate(dt);
 }
 
+RouletteResult Spin() {
+    RouletteResult out;
+    ShadowServerManager::GetRouletteResult([&out](const ResponseData<RouletteResult>& r) { out = *r.data; });
+    return out;
+}
+
+SlotsResult Slot() {
+    SlotsResult out;
+    ShadowServerManager::GetSlotsResult([&out](const ResponseData<SlotsResult>& r) { out = *r.data; });
+    return out;
+}
+
 }  // namespace tumbla::test

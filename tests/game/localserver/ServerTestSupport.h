@@ -12,6 +12,7 @@
 
 #include "engine/base/DateTime.h"
 #include "game/net/ServerBackends.h"
+#include "game/net/ServerRecords.h"
 #include "support/TestSupport.h"
 
 namespace tumbla::test {
@@ -39,6 +40,10 @@ protected:
     LogCapture logs;
     double realtime = 100.0;
 };
+
+// One roulette and one slots draw from the local server, answered at once.
+RouletteResult Spin();
+SlotsResult Slot();
 
 // A maker backend that answers at once with a fixed text per call kind.
 struct FakeMakerBackend : IMakerBackend {
