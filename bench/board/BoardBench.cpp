@@ -17,7 +17,9 @@
 // routines, timers, the sweep); physics_share (physics_ms / median_ms);
 // items (mean items on the board), awake (mean awake bodies), drops (tokens
 // dropped while timing), credited (tokens credited while timing), pairs
-// (touching manifolds at the end), bodies (all bodies in the physics world).
+// (touching manifolds at the end), bodies (all bodies in the physics world),
+// threads (threads of the physics step: the "physics.threads" setting,
+// TUMBLA_PHYSICS_THREADS=n to try another count; 0 there is automatic).
 //
 // Knobs: TUMBLA_BENCH_FRAMES=n (timed frames, default 600).
 // Pin it to one core for stable figures: taskset -c 3 board_bench
@@ -212,6 +214,7 @@ void BM_BoardFrame(benchmark::State& state) {
     state.counters["awake"] = samples ? awakeSum / samples : 0;
     state.counters["pairs"] = bodies.ContactPairCount();
     state.counters["bodies"] = bodies.BodyCount();
+    state.counters["threads"] = bodies.Threads();
     state.counters["drops"] = energyBefore + energyAdded - UserData::PhysicalCount();
     state.counters["credited"] = UserData::Token() - tokensBefore;
 }

@@ -20,7 +20,10 @@
 // Knobs for trying settings without a rebuild: TUMBLA_BENCH_ITERATIONS=n,
 // TUMBLA_BENCH_SLEEP=speed (linear and angular), TUMBLA_BENCH_GJK=1 (stock
 // cylinder contacts), TUMBLA_BENCH_ANYORDER=1 (Bullet's contact order),
-// TUMBLA_BENCH_TRACE=1 (speeds of the parked pile).
+// TUMBLA_BENCH_TRACE=1 (speeds of the parked pile), TUMBLA_BENCH_THREADS=n
+// (threads of the step; unset: automatic, as PhysicsTuning::threads 0; the
+// scene variant takes the "physics.threads" setting, TUMBLA_PHYSICS_THREADS).
+// Counter threads: the threads the step used.
 // Pin it to one core for stable figures: taskset -c 3 physics_bench
 
 #include <benchmark/benchmark.h>
@@ -205,6 +208,7 @@ struct Table {
         if (const char* it = std::getenv("TUMBLA_BENCH_ITERATIONS")) tuning.solverIterations = std::atoi(it);
         if (std::getenv("TUMBLA_BENCH_GJK")) tuning.coinContacts = false;
         if (std::getenv("TUMBLA_BENCH_ANYORDER")) tuning.bottomUpContacts = false;
+        if (const char* th = std::getenv("TUMBLA_BENCH_THREADS")) tuning.threads = std::atoi(th);
         if (const char* sl = std::getenv("TUMBLA_BENCH_SLEEP")) {
             tuning.sleepLinearSpeed = static_cast<float>(std::atof(sl));
             tuning.sleepAngularSpeed = static_cast<float>(std::atof(sl));
@@ -260,6 +264,7 @@ void Report(benchmark::State& state, std::vector<double>& ms, double awakeSum, i
     state.counters["pen"] = table.worstPen;
     state.counters["pen_box"] = table.worstBox;
     state.counters["pairs"] = table.world->ContactPairCount();
+    state.counters["threads"] = table.world->Threads();
 }
 
 void PusherStep(benchmark::State& state, Variant variant) {
@@ -400,6 +405,7 @@ void BM_ScenePusherStep(benchmark::State& state) {
     state.counters["p90_ms"] = ms[std::min(ms.size() - 1, ms.size() * 9 / 10)];
     state.counters["awake"] = samples ? awakeSum / samples : 0;
     state.counters["pairs"] = physics.Bodies().ContactPairCount();
+    state.counters["threads"] = physics.Bodies().Threads();
 }
 
 void BM_PusherStep(benchmark::State& state) { PusherStep(state, Variant::Tuned); }

@@ -235,6 +235,14 @@ struct PhysicsTuning {
     // slides off like off a domed top. 0 keeps the true normal: a disc a
     // little off centre then balances on the rod for seconds.
     float rodShed = 0.0f;
+    // Threads a step may use, the calling one included: 1 steps on the
+    // calling thread alone; 0 takes PhysicsWorld::DefaultThreads() (the
+    // "physics.threads" setting, whose 0 is min(4, cores - 1)).
+    // Helpers run the narrow phase (each pair's contact routine, about half
+    // of a step on the full board); the solver stays on one thread, since
+    // the pile is one island and its order is the bottom-up one. The result
+    // is the same to the bit for every count (ParallelDispatcher.h).
+    int threads = 0;
 
     // Materials the board's colliders take (the world itself does not apply
     // them). Bullet multiplies the two frictions and the two restitutions of

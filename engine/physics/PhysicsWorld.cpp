@@ -1,10 +1,12 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <string>
 
 #include "engine/base/EngineLog.h"
+#include "engine/physics/ParallelDispatcher.h"
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace tumbla {
@@ -153,7 +155,13 @@ PhysicsWorld::PhysicsWorld(const PhysicsTuning& tuning) : impl(std::make_unique<
     info.m_defaultMaxPersistentManifoldPoolSize = 1 << 15;
     info.m_defaultMaxCollisionAlgorithmPoolSize = 1 << 15;
     w.config = std::make_unique<btDefaultCollisionConfiguration>(info);
-    w.dispatcher = std::make_unique<btCollisionDispatcher>(w.config.get());
+    int threads = tuning.threads > 0 ? tuning.threads : DefaultThreads();
+    if (threads <= 0) threads = StepWorkers::Automatic();
+    w.workers = std::make_unique<StepWorkers>(threads);
+    if (w.workers->Threads() > 1)
+        w.dispatcher = std::make_unique<ParallelDispatcher>(w.config.get(), *w.workers);
+    else
+        w.dispatcher = std::make_unique<btCollisionDispatcher>(w.config.get());
     w.broadphase = std::make_unique<btDbvtBroadphase>();
     w.pairFilter = std::make_unique<PairFilter>();
     w.broadphase->getOverlappingPairCache()->setOverlapFilterCallback(w.pairFilter.get());
@@ -185,6 +193,14 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 const PhysicsTuning& PhysicsWorld::Tuning() const { return impl->tuning; }
+int PhysicsWorld::Threads() const { return impl->workers->Threads(); }
+
+namespace {
+std::atomic<int> defaultThreads{0};
+}  // namespace
+
+void PhysicsWorld::SetDefaultThreads(int threads) { defaultThreads.store(std::max(0, threads)); }
+int PhysicsWorld::DefaultThreads() { return defaultThreads.load(); }
 
 BodyHandle PhysicsWorld::CreateBody(const RigidbodyDef& def, const ColliderDef& collider) {
     Impl& w = *impl;

@@ -9,8 +9,9 @@
 //   read CollisionEnterEvents()/... and react (destroy, disable, teleport,
 //   create are all allowed here: the lists are plain copies and Bullet is
 //   idle between steps).
-// Nothing in here calls back into user code. Single-threaded: every call
-// comes from the thread that owns the world.
+// Nothing in here calls back into user code. Every call comes from the
+// thread that owns the world; Step may hand part of its work to helper
+// threads of its own (PhysicsTuning::threads) and returns once they are done.
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,15 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     const PhysicsTuning& Tuning() const;
+    // Threads the step may use (PhysicsTuning::threads resolved; 1 once
+    // helper threads failed to start).
+    int Threads() const;
+    // The count a world takes when its tuning leaves PhysicsTuning::threads
+    // at 0: set at boot from the "physics.threads" setting
+    // (ScenePhysics::ApplySettings); 0, the start value, is
+    // StepWorkers::Automatic(). Process-wide; worlds made earlier keep theirs.
+    static void SetDefaultThreads(int threads);
+    static int DefaultThreads();
 
     // Static and kinematic bodies never test each other (whatever their
     // layers say): no broadphase pair, no contact, no trigger overlap.

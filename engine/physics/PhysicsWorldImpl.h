@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/StepWorkers.h"
 
 namespace tumbla {
 
@@ -49,6 +50,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionAlgorithmCreateFunc> coinBoxCreate;
     std::unique_ptr<btOverlapFilterCallback> pairFilter;  // the broadphase points at it
     std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<StepWorkers> workers;  // the dispatcher points at it
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;

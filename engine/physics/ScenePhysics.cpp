@@ -1,10 +1,13 @@
 #include "engine/physics/ScenePhysics.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "engine/base/EngineLog.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/settings/Settings.h"
 
 namespace tumbla {
 
@@ -23,6 +26,17 @@ ScenePhysics::ScenePhysics(World& owner) : world(owner), bodies(std::make_unique
 ScenePhysics::~ScenePhysics() { world.RemoveHook(hookId); }
 
 ScenePhysics& ScenePhysics::Of(World& world) { return world.Service<ScenePhysics>(); }
+
+void ScenePhysics::ApplySettings(const Settings& settings) {
+    const std::int64_t threads = settings.GetInt("physics.threads", 0);
+    if (threads < 0 || threads > 64) {
+        EngineLog::Write(LogSeverity::Warning,
+                         "Physics: physics.threads " + std::to_string(threads) + " is not 0-64; choosing automatically");
+        PhysicsWorld::SetDefaultThreads(0);
+        return;
+    }
+    PhysicsWorld::SetDefaultThreads(static_cast<int>(threads));
+}
 
 bool ScenePhysics::SetTuning(const PhysicsTuning& tuning) {
     if (bodies->BodyCount() > 0) {

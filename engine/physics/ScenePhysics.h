@@ -22,6 +22,7 @@ namespace tumbla {
 
 class World;
 class GameObject;
+class Settings;
 class Transform;
 
 struct RaycastHit {
@@ -41,6 +42,12 @@ public:
     ScenePhysics& operator=(const ScenePhysics&) = delete;
 
     static ScenePhysics& Of(World& world);
+
+    // Reads the physics settings: "physics.threads" (0 automatic, 1 one
+    // thread, n threads, up to 64) becomes PhysicsWorld::SetDefaultThreads
+    // for the worlds made from then on; another value is logged and taken as
+    // automatic. Called at boot, once the settings are loaded.
+    static void ApplySettings(const Settings& settings);
 
     // Replaces the tuning; refused (false, logged) once a body exists.
     bool SetTuning(const PhysicsTuning& tuning);

@@ -14,6 +14,7 @@
 #include "engine/graphics/GraphicsComponents.h"
 #include "engine/graphics/SceneRenderer.h"
 #include "engine/graphics/Screen.h"
+#include "engine/physics/ScenePhysics.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/settings/Settings.h"
 #include "engine/ui/EventSystem.h"
@@ -219,6 +220,7 @@ bool BoardLaunch::Start(World& world, HttpClient& http, BoardLaunchDef def) {
     RegisterSceneComponents();
     // The desktop's opener for pages and mail ("app.urlOpener", a program on PATH or a path).
     UrlOpener::SetProgram(Settings::Global().GetString("app.urlOpener", "xdg-open"));
+    ScenePhysics::ApplySettings(Settings::Global());
     MailOpenerDoor::Install(std::make_unique<DesktopMailOpener>());
     GameObject& pump = world.CreateObject(kRequestPumpObject);
     pump.AddComponent<WebRequestPump>();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "engine/physics/StepWorkers.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -430,6 +432,112 @@ TEST(PhysicsWorld, SeededRunReplaysExactly) {
         return out;
     };
     EXPECT_EQ(run(), run());
+}
+
+// A crowded table stepped with helper threads: a pile of coins poured in
+// and pushed, towers (compound bodies, also against each other), tokens
+// across pins, bodies destroyed and made mid-run. Every pose must be the
+// one-thread pose to the bit, whatever the thread count and however the
+// threads happened to share the work.
+std::vector<uint32_t> CrowdedTablePoses(int threads, int* threadsUsed = nullptr) {
+    PhysicsTuning tuning;
+    tuning.threads = threads;
+    tuning.substeps = 2;
+    tuning.rodShed = 0.05f;
+    Scene s(tuning);
+    s.Box({16, 2, 16}, {0, -2, 0});
+    for (float x : {-17.0f, 17.0f}) s.Box({1, 6, 16}, {x, 6, 0});
+    s.Box({16, 6, 1}, {0, 6, -17});
+    const BodyHandle pusher = s.Box({15.5f, 1, 3}, {0, 1, -12}, BodyType::Kinematic);
+    for (int i = 0; i < 4; ++i) {  // pins: thin rods lying along x, above the pile
+        RigidbodyDef def;
+        def.type = BodyType::Static;
+        def.position = {0, 14, -6.0f + 4.0f * i};
+        def.rotation = glm::angleAxis(1.5707963f, glm::vec3(0, 0, 1));
+        ColliderDef col;
+        col.shapes = {ShapeDef::Cylinder(0.3f, 14.0f)};
+        col.layer = kStaticLayer;
+        col.collidesWith = kItemLayer;
+        s.world.CreateBody(def, col);
+    }
+    uint32_t seed = 777;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    std::vector<BodyHandle> bodies;
+    auto pour = [&](int count, float y0) {
+        for (int i = 0; i < count; ++i)
+            bodies.push_back(s.Coin({rnd() * 28 - 14, y0 + 0.45f * i, rnd() * 26 - 11}, 0,
+                                    glm::angleAxis(rnd() * 0.6f, glm::normalize(glm::vec3(rnd(), 0, rnd() + 0.1f)))));
+    };
+    pour(320, 3);
+    for (int t = 0; t < 10; ++t) {
+        RigidbodyDef def;
+        def.position = {-12.0f + 2.6f * t, 20.0f + 2 * t, 4.0f * std::sin(float(t))};
+        ColliderDef tower;
+        for (int k = 0; k < 3; ++k) {
+            ShapeDef piece = ShapeDef::Cylinder(kCoinR, kCoinHH);
+            piece.localPosition = {0, -0.4f + 0.4f * k, 0};
+            tower.shapes.push_back(piece);
+        }
+        tower.layer = kItemLayer;
+        bodies.push_back(s.world.CreateBody(def, tower));
+    }
+    for (int frame = 0; frame < 300; ++frame) {
+        s.world.MovePosition(pusher, {0, 1, -12 + 4 * std::sin(frame * kDt * 2.0f)});
+        if (frame == 150) {
+            for (int i = 0; i < 40; ++i) {
+                s.world.DestroyBody(bodies[static_cast<size_t>(i * 7)]);
+                bodies[static_cast<size_t>(i * 7)] = {};
+            }
+            pour(40, 18);
+        }
+        s.world.Step(kDt);
+    }
+    if (threadsUsed) *threadsUsed = s.world.Threads();
+    std::vector<uint32_t> bits;
+    auto put = [&bits](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        bits.push_back(u);
+    };
+    for (BodyHandle b : bodies) {
+        if (!s.world.IsValid(b)) continue;
+        const glm::vec3 p = s.world.Position(b);
+        const glm::quat q = s.world.Rotation(b);
+        for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) put(v);
+    }
+    bits.push_back(static_cast<uint32_t>(s.world.ContactPairCount()));
+    return bits;
+}
+
+TEST(PhysicsWorld, ThreadedStepsGiveTheOneThreadPosesBitForBit) {
+    const std::vector<uint32_t> one = CrowdedTablePoses(1);
+    ASSERT_GT(one.size(), 300u * 7);
+    int used = 0;
+    EXPECT_EQ(CrowdedTablePoses(3, &used), one) << "three threads moved the table differently";
+    EXPECT_EQ(used, 3);
+    EXPECT_EQ(CrowdedTablePoses(3), one) << "a second three-thread run differs";
+    EXPECT_EQ(CrowdedTablePoses(2), one) << "two threads moved the table differently";
+}
+
+TEST(PhysicsWorld, ThreadCountFollowsTheTuningThenTheProcessDefault) {
+    struct Case {
+        int tuning, processDefault, expected;
+    };
+    const Case cases[] = {
+        {1, 3, 1}, {3, 1, 3}, {0, 2, 2}, {0, 1, 1}, {0, 0, StepWorkers::Automatic()},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld::SetDefaultThreads(c.processDefault);
+        PhysicsTuning tuning;
+        tuning.threads = c.tuning;
+        EXPECT_EQ(PhysicsWorld(tuning).Threads(), c.expected) << "tuning " << c.tuning << ", default " << c.processDefault;
+    }
+    PhysicsWorld::SetDefaultThreads(0);
+    EXPECT_GE(StepWorkers::Automatic(), 1);
+    EXPECT_LE(StepWorkers::Automatic(), 4);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "engine/core/AppHost.h"
 #include "engine/core/Template.h"
 #include "engine/framework/ObjectPoolManager.h"
+#include "engine/physics/StepWorkers.h"
 #include "engine/render/Camera.h"
+#include "engine/settings/Settings.h"
 #include "support/TestSupport.h"
 
 namespace tumbla {
@@ -501,6 +503,27 @@ TEST(ScenePhysics, PooledItemsLeaveTheSimulationAndComeBackAtRest) {
     }
     ObjectPoolManager::ResetForTests();
     ComponentRegistry::ResetForTests();
+}
+
+// "physics.threads" picks the thread count of the worlds made afterwards;
+// a value out of range is logged and taken as automatic.
+TEST(ScenePhysics, ThePhysicsThreadsSettingSetsTheThreadsOfLaterWorlds) {
+    struct Case {
+        const char* value;
+        int expected;  // 0: automatic
+        bool warns;
+    };
+    const Case cases[] = {{"1", 1, false}, {"3", 3, false}, {"0", 0, false}, {"-2", 0, true}, {"65", 0, true}};
+    for (const Case& c : cases) {
+        test::LogCapture log;
+        const Settings settings = Settings::FromText(R"({"physics": {"threads": 0}})", std::string(R"({"physics": {"threads": )") + c.value + "}}");
+        ScenePhysics::ApplySettings(settings);
+        EXPECT_EQ(PhysicsWorld::DefaultThreads(), c.expected) << c.value;
+        EXPECT_EQ(log.Contains("physics.threads"), c.warns) << c.value;
+        TestHost host;
+        EXPECT_EQ(ScenePhysics::Of(host.GetWorld()).Bodies().Threads(), c.expected ? c.expected : StepWorkers::Automatic()) << c.value;
+    }
+    PhysicsWorld::SetDefaultThreads(0);
 }
 
 }  // namespace
