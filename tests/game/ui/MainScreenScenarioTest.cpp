@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/AppHost.h"
 #include "engine/core/GameObject.h"
@@ -139,6 +141,64 @@ TEST_F(MainScreenScenario, ButtonsLetRoundCornersThroughShrinkWhilePressedAndSwe
     // pointer: neither pressed nor hovered.
     EXPECT_NE(PanelManager::Instance()->GetUI(UI::UICONVERTPANEL).Get(), nullptr);
     EXPECT_NEAR(cash->transform.LocalScale().x, 1.0f, 1e-3f);
+}
+
+// The refill panels that list the offerwalls: every line of text, every
+// offerwall row and every button stands clear of the others and inside the
+// panel's frame (the two-row list once covered the video count and the
+// refill button).
+TEST_F(MainScreenScenario, TheRefillPanelsWithTheOfferwallListOverlapNothing) {
+    Boot();
+    PanelManager* panels = PanelManager::Instance();
+    struct Case {
+        const char* panel;
+        std::vector<std::string> parts;
+    };
+    const std::vector<Case> cases{
+        {UI::UIFREEPHYSICALPANEL, {"infoTxt", "remainingText", "offerTxt", "btnNormalVideo", "btnNormalBuy"}},
+        {UI::UI_COUNT_OFFERWALL_PANEL, {"infoTxt", "clockBg", "offerTxt", "btnOK"}},
+    };
+    for (const Case& c : cases) {
+        panels->Show(c.panel);
+        host->StepFor(0.5, kDt);
+        GameObject* panel = panels->GetUI(c.panel).Get();
+        ASSERT_NE(panel, nullptr) << c.panel;
+        Transform* frameAt = panel->transform.Find("Content");
+        ASSERT_NE(frameAt, nullptr) << c.panel;
+        GameObject* frame = &frameAt->Owner();
+        const auto part = [&](const std::string& path) -> GameObject* {
+            Transform* at = frameAt->Find(path);
+            return at && at->Owner().ActiveInHierarchy() ? &at->Owner() : nullptr;
+        };
+        std::vector<std::pair<std::string, CanvasRect>> rects;
+        for (const std::string& name : c.parts) {
+            EXPECT_NE(frameAt->Find(name), nullptr) << c.panel << ": " << name;
+            if (GameObject* o = part(name)) rects.emplace_back(name, UiRect(*o));  // shown ones only
+        }
+        int rows = 0;
+        for (const char* row : {"btnTapjoy", "btnIronsource"}) {
+            GameObject* o = part(std::string("offerwallListC/OfferwallList/") + row);
+            if (!o) continue;
+            rects.emplace_back(row, UiRect(*o));
+            ++rows;
+        }
+        EXPECT_EQ(rows, 2) << c.panel << ": both offerwalls are listed";
+        const CanvasRect inside = UiRect(*frame);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const CanvasRect& a = rects[i].second;
+            EXPECT_TRUE(a.min.x >= inside.min.x && a.min.y >= inside.min.y && a.Max().x <= inside.Max().x &&
+                        a.Max().y <= inside.Max().y)
+                << c.panel << ": " << rects[i].first << " reaches out of the frame";
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const CanvasRect& b = rects[j].second;
+                const bool apart = a.Max().x <= b.min.x || b.Max().x <= a.min.x || a.Max().y <= b.min.y ||
+                                   b.Max().y <= a.min.y;
+                EXPECT_TRUE(apart) << c.panel << ": " << rects[i].first << " overlaps " << rects[j].first;
+            }
+        }
+        panels->Close(c.panel);
+        host->StepFor(0.5, kDt);
+    }
 }
 
 }  // namespace
