@@ -61,6 +61,24 @@ function(tumbla_target_pch target)
   endif()
 endfunction()
 
+# tumbla_target_unity(<target>): under TUMBLA_UNITY the target's sources are
+# compiled in batches of TUMBLA_UNITY_BATCH (the engine's, services' and
+# stand-in servers' modules and every test program). Sources that name something at
+# file scope that another source of their target names too are compiled on
+# their own: cmake/TumblaUnitySkip.cmake lists them.
+function(tumbla_target_unity target)
+  if(TUMBLA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TUMBLA_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # gcc warns about a class whose member or base comes from an anonymous
+      # namespace of an included file; a unity batch includes every source,
+      # so each test fixture would trip it. The usual builds keep the warning
+      # (it is meant for headers).
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt,
 # so modules can be added without editing their parent.
 function(tumbla_add_subfolders)
@@ -88,6 +106,11 @@ function(tumbla_add_module name)
   target_link_libraries(tumbla_${name} PUBLIC ${M_DEPS} ${M_PUBLIC_LIBS} PRIVATE ${M_PRIVATE_LIBS})
   tumbla_target_flags(tumbla_${name})
   tumbla_target_pch(tumbla_${name} ${M_PCH})
+  # The game layer's sources are not batched: many of them keep file-scope
+  # helpers under the same names (kTag, State, S()), which would clash.
+  if(NOT M_LAYER STREQUAL "game")
+    tumbla_target_unity(tumbla_${name})
+  endif()
   target_link_libraries(tumbla_${M_LAYER} INTERFACE tumbla_${name})
 endfunction()
 
@@ -120,6 +143,12 @@ const char* const kTestAssetDir = "@CMAKE_BINARY_DIR@/assets";
     TUMBLA_TEST_ASSET_DIR="${CMAKE_BINARY_DIR}/assets")
   tumbla_target_flags(${name})
   tumbla_target_pch(${name} <gtest/gtest.h>)
+  tumbla_target_unity(${name})
+  if(TUMBLA_FUZZ)
+    # The fuzzers' coverage feedback is for the modules they drive; a test
+    # program's own code does not need it.
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -134,4 +163,69 @@ function(tumbla_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   tumbla_target_flags(${name})
+endfunction()
+
+# Every target defined in `dir` and its subfolders, into `out`.
+function(tumbla_targets_under dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    tumbla_targets_under("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The tumbla targets `target` links, directly or through others, into `out`.
+function(tumbla_link_closure target out)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(own ${t} LINK_LIBRARIES)
+      if(own)
+        list(APPEND libs ${own})
+      endif()
+    endif()
+    foreach(l IN LISTS libs)
+      if(l MATCHES "^tumbla" AND TARGET ${l})
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Under TUMBLA_FUZZ every module is compiled with the fuzzers' coverage
+# feedback; only the code a fuzz target links needs it. The other modules,
+# the programs and the test programs (tumbla_add_test) go without.
+function(tumbla_fuzz_coverage_only_where_fuzzed)
+  tumbla_targets_under("${PROJECT_SOURCE_DIR}" all)
+  set(fuzzed "")
+  foreach(t IN LISTS all)
+    if(t MATCHES "^fuzz_")
+      tumbla_link_closure(${t} closure)
+      list(APPEND fuzzed ${closure})
+    endif()
+  endforeach()
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t IN_LIST fuzzed)
+      continue()
+    endif()
+    get_target_property(opts ${t} COMPILE_OPTIONS)
+    if(NOT "-fno-sanitize=fuzzer-no-link" IN_LIST opts)
+      target_compile_options(${t} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES fuzzed)
+  list(LENGTH fuzzed n)
+  message(STATUS "Fuzzer coverage feedback on the ${n} targets the fuzz targets link")
 endfunction()

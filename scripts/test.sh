@@ -4,7 +4,7 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer and the fuzz targets, runs the
 # same tests; TUMBLA_TEST_SANITIZE=1 asks for that outside CI, =0 skips it.
 # Under CI a fuzz stage follows on that same build: every fuzz target replays
-# its corpus and runs for TUMBLA_FUZZ_SECONDS (default 20) each;
+# its corpus and runs for TUMBLA_FUZZ_SECONDS (default 10) each;
 # TUMBLA_TEST_FUZZ=1 asks for it outside CI, =0 skips it. scripts/fuzz.sh
 # runs the targets for longer. One sanitizer build serves both stages, so CI
 # compiles the code twice, not three times.
@@ -43,9 +43,14 @@ CTEST_EXTRA=()
 # or a sanitizer report, no variables): full debug information costs about a
 # fifth of the compile time and most of the link time. Outside CI the normal
 # build keeps full debug information.
+# Under CI the sources of each module and test program also compile in unity
+# batches (TUMBLA_UNITY): most of a source's compile time is spent parsing
+# the standard library, gtest, the JSON library and the engine's headers and
+# emitting the templates they share, once per file without it.
 lines_only=OFF
-if [ -n "${CI:-}" ]; then lines_only=ON; fi
-run_suite "$here/build-test" xvfb -DTUMBLA_LINE_TABLES_ONLY="$lines_only"
+unity=OFF
+if [ -n "${CI:-}" ]; then lines_only=ON; unity=ON; fi
+run_suite "$here/build-test" xvfb -DTUMBLA_LINE_TABLES_ONLY="$lines_only" -DTUMBLA_UNITY="$unity"
 sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 # The sanitizer build: clang (libFuzzer needs it), ASan + UBSan on every
@@ -54,7 +59,8 @@ if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
 # -DTUMBLA_PCH=ON, were tried here: on two cores from an empty cache this
 # build took slightly more CPU with them, so it goes without.)
 sanitizer_build=(-DTUMBLA_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON)
+  -DTUMBLA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTUMBLA_WERROR=OFF -DTUMBLA_LINE_TABLES_ONLY=ON
+  -DTUMBLA_UNITY="$unity")
 # Under the sanitizers the game runs several times slower, so a scripted
 # run's timing against real-time answers (the login's lookups, the hold's
 # drop pace) can miss; a failing test gets two more tries there.
@@ -72,6 +78,9 @@ if [ "$fuzz" = "1" ]; then
   if [ "$sanitize" != "1" ]; then
     stage "build fuzz" bash "$here/scripts/build.sh" "$here/build-asan" "${sanitizer_build[@]}" -DTUMBLA_BUILD_TESTS=OFF
   fi
-  TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-20}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
+  # Ten seconds a target (it was twenty): on a two-core machine the stage
+  # then costs under two minutes. Every corpus is still replayed whole;
+  # longer searches are scripts/fuzz.sh's job.
+  TUMBLA_FUZZ_SECONDS="${TUMBLA_FUZZ_SECONDS:-10}" TUMBLA_FUZZ_PARALLEL="${TUMBLA_FUZZ_PARALLEL:-$jobs}" \
     TUMBLA_JOBS="$jobs" TUMBLA_FUZZ_BUILD="$here/build-asan" stage fuzz bash "$here/scripts/fuzz.sh"
 fi
