@@ -9,6 +9,7 @@ set(tumbla_unity_skip
   devserver/core/OperatorPage.cpp
   engine/platform/QuitSignal.cpp
   tests/engine/physics/ScenePhysicsTest.cpp
+  tests/game/board/BoardThreadsTest.cpp
   tests/game/effects/EffectSystemTest.cpp
   tests/game/localserver/ServerOddsTest.cpp
   tests/game/ui/MainScreenScenarioTest.cpp)
