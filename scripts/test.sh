@@ -43,13 +43,16 @@ CTEST_EXTRA=()
 # or a sanitizer report, no variables): full debug information costs about a
 # fifth of the compile time and most of the link time. Outside CI the normal
 # build keeps full debug information.
-# Under CI the sources of each module and test program also compile in unity
-# batches (TUMBLA_UNITY): most of a source's compile time is spent parsing
-# the standard library, gtest, the JSON library and the engine's headers and
-# emitting the templates they share, once per file without it.
+# The sources of each module and test program also compile in unity batches
+# (TUMBLA_UNITY): most of a source's compile time is spent parsing the
+# standard library, gtest, the JSON library and the engine's headers and
+# emitting the templates they share, once per file without it. This command
+# builds them so whether CI runs it or not, so a name two sources of one
+# target share shows here before it fails CI; TUMBLA_UNITY=OFF builds
+# file by file (plain scripts/build.sh builds do).
 lines_only=OFF
-unity=OFF
-if [ -n "${CI:-}" ]; then lines_only=ON; unity=ON; fi
+unity="${TUMBLA_UNITY:-ON}"
+if [ -n "${CI:-}" ]; then lines_only=ON; fi
 run_suite "$here/build-test" xvfb -DTUMBLA_LINE_TABLES_ONLY="$lines_only" -DTUMBLA_UNITY="$unity"
 sanitize="${TUMBLA_TEST_SANITIZE:-}"
 if [ -z "$sanitize" ] && [ -n "${CI:-}" ]; then sanitize=1; fi
